@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Makes a Debian 12 machine ready to build and test Tobrel (run as root).
+# Quick when everything is already there: each step checks before it works.
+#
+#   tools/setup.sh            packages, mingw dependencies, Wine prefix
+#
+# Prints the environment the other scripts need (TOBREL_DEPS, TOBREL_WINEPREFIX)
+# to stdout as shell assignments; everything else goes to stderr.
+set -euo pipefail
+
+say() { printf 'setup: %s\n' "$*" >&2; }
+
+CACHE=${TOBREL_CACHE:-/var/cache/tobrel}
+mkdir -p "$CACHE"
+JOBS=$(nproc)
+
+# ---------------------------------------------------------------- packages
+PKGS_AMD64=(
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+  mingw-w64-i686-dev libz-mingw-w64-dev
+  wine wine32 xvfb xdotool imagemagick x11-apps xauth
+  cmake ninja-build make g++ clang libclang-rt-14-dev dpkg-dev xz-utils bzip2
+  googletest libgtest-dev libbenchmark-dev
+  zlib1g-dev libminizip-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
+  python3 python3-pil fonts-dejavu-core sox espeak-ng zip unzip
+)
+PKGS_I386=(
+  libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libasound2:i386
+  libx11-6:i386 libxext6:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386
+  libxcursor1:i386 libxcomposite1:i386 libxinerama1:i386
+  libfreetype6:i386 libfontconfig1:i386
+)
+
+missing=()
+for p in "${PKGS_AMD64[@]}" "${PKGS_I386[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  say "installing ${#missing[@]} packages"
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  apt-get update -q >&2
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    "${PKGS_AMD64[@]}" "${PKGS_I386[@]}" >&2
+fi
+
+# ---------------------------------------------------------------- deb-src
+# Derived from the machine's own Debian sources, so the same mirror serves both.
+if ! grep -rqsE '^(Types: *deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  say "adding deb-src entries"
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: *deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+      > /etc/apt/sources.list.d/tobrel-src.sources
+  else
+    grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' \
+      > /etc/apt/sources.list.d/tobrel-src.list
+  fi
+  apt-get update -q >&2
+fi
+
+# ---------------------------------------------------------------- mingw deps
+# Built static from Debian's source packages into a cache keyed by the source
+# versions and by this script's build recipe.
+SRC_PKGS=(zlib libpng1.6 libjpeg-turbo libogg libvorbis)
+uris=$(cd /tmp && apt-get source --print-uris -q "${SRC_PKGS[@]/%//bookworm}" 2>/dev/null | grep -o "'[^']*\.dsc'" | tr -d "'" | sort)
+if [ -z "$uris" ]; then
+  apt-get update -q >&2
+  uris=$(cd /tmp && apt-get source --print-uris -q "${SRC_PKGS[@]/%//bookworm}" | grep -o "'[^']*\.dsc'" | tr -d "'" | sort)
+fi
+recipe=$(sed -n '/^build_deps()/,/^}/p' "$0")
+key=$(printf '%s\n%s\n' "$uris" "$recipe" | sha256sum | cut -c1-16)
+DEPS="$CACHE/deps-$key"
+
+build_deps() {
+  local out=$1 work
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' RETURN
+  local host=i686-w64-mingw32
+  local cflags="-O2 -msse2 -mfpmath=sse"
+  mkdir -p "$out/include" "$out/lib"
+  cat > "$work/toolchain.cmake" <<EOF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CMAKE_C_COMPILER $host-gcc-posix)
+set(CMAKE_CXX_COMPILER $host-g++-posix)
+set(CMAKE_RC_COMPILER $host-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/$host $out)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+EOF
+  cd "$work"
+  apt-get source -q "${SRC_PKGS[@]/%//bookworm}" >"$work/source.log" 2>&1 || { cat "$work/source.log" >&2; return 1; }
+  local cm=(cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release
+            -DCMAKE_INSTALL_PREFIX="$out" -DCMAKE_C_FLAGS="$cflags" -DBUILD_SHARED_LIBS=OFF
+            -DCMAKE_PREFIX_PATH="$out")
+
+  # zlib itself comes from libz-mingw-w64-dev; minizip's reader is built from zlib's source.
+  cp /usr/$host/include/zlib.h /usr/$host/include/zconf.h "$out/include/"
+  cp /usr/$host/lib/libz.a "$out/lib/"
+  local mz=( "$work"/zlib-*/contrib/minizip )
+  mkdir -p "$out/include/minizip"
+  ( cd "${mz[0]}" &&
+    $host-gcc-posix $cflags -I"$out/include" -c unzip.c ioapi.c &&
+    $host-ar rcs "$out/lib/libminizip.a" unzip.o ioapi.o &&
+    cp unzip.h ioapi.h "$out/include/minizip/" ) >&2
+
+  local png=( "$work"/libpng1.6-*/ ) ; [ -d "${png[0]}" ] || png=( "$work"/libpng-*/ )
+  "${cm[@]}" -S "${png[0]}" -B "$work/b-png" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY="$out/lib/libz.a" -DZLIB_INCLUDE_DIR="$out/include" >&2
+  cmake --build "$work/b-png" -j"$JOBS" >&2 && cmake --install "$work/b-png" >&2
+
+  local jpg=( "$work"/libjpeg-turbo-*/ )
+  "${cm[@]}" -S "${jpg[0]}" -B "$work/b-jpg" -DWITH_JPEG7=ON -DWITH_SIMD=OFF -DENABLE_SHARED=OFF \
+    -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF >&2
+  cmake --build "$work/b-jpg" -j"$JOBS" >&2 && cmake --install "$work/b-jpg" >&2
+
+  local ogg=( "$work"/libogg-*/ )
+  "${cm[@]}" -S "${ogg[0]}" -B "$work/b-ogg" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF >&2
+  cmake --build "$work/b-ogg" -j"$JOBS" >&2 && cmake --install "$work/b-ogg" >&2
+
+  local vorbis=( "$work"/libvorbis-*/ )
+  "${cm[@]}" -S "${vorbis[0]}" -B "$work/b-vorbis" -DOGG_ROOT="$out" -DBUILD_TESTING=OFF >&2
+  cmake --build "$work/b-vorbis" -j"$JOBS" >&2 && cmake --install "$work/b-vorbis" >&2
+  cd /
+}
+
+if [ ! -f "$DEPS/.complete" ]; then
+  say "building mingw dependencies into $DEPS"
+  rm -rf "$DEPS" "$DEPS.tmp"
+  build_deps "$DEPS.tmp"
+  touch "$DEPS.tmp/.complete"
+  mv "$DEPS.tmp" "$DEPS"
+fi
+
+# ---------------------------------------------------------------- Wine prefix
+# One template prefix per Wine version; test runs copy it so each run starts clean.
+winever=$(wine --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' '_')
+PREFIX="$CACHE/wineprefix-$winever"
+if [ ! -f "$PREFIX/.complete" ]; then
+  say "creating the Wine prefix $PREFIX"
+  rm -rf "$PREFIX"
+  disp=:$(( 90 + RANDOM % 100 ))
+  Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xpid=$!
+  sleep 1
+  DISPLAY=$disp WINEARCH=win32 WINEPREFIX="$PREFIX" WINEDLLOVERRIDES="mscoree,mshtml=" \
+    timeout 300 wineboot -i >/dev/null 2>&1 || true
+  WINEPREFIX="$PREFIX" timeout 60 wineserver -w || true
+  kill "$xpid" 2>/dev/null || true
+  [ -f "$PREFIX/system.reg" ] || { say "Wine prefix creation failed"; exit 1; }
+  touch "$PREFIX/.complete"
+fi
+
+printf 'TOBREL_DEPS=%q\nTOBREL_WINEPREFIX_TEMPLATE=%q\n' "$DEPS" "$PREFIX"

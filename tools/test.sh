@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both builds and runs every test.
+#   tools/test.sh              everything
+#   tools/test.sh -R regex     only the tests whose names match (passed to ctest)
+# Exits non-zero on any failure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+eval "$(bash tools/setup.sh)"
+export TOBREL_DEPS
+jobs=$(nproc)
+
+bash tools/build.sh host win32
+
+# ------------------------------------------------------------ test environment
+run=$(mktemp -d /tmp/tobrel-test.XXXXXX)
+pids=()
+cleanup() {
+  set +e
+  if [ -n "${WINEPREFIX:-}" ]; then timeout 20 wineserver -k >/dev/null 2>&1; fi
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$run"
+}
+trap cleanup EXIT
+
+# A display of our own: the first free number from 50 up.
+source tools/xvfb.sh
+start_xvfb 1024x768x24
+pids+=("$XVFB_PID")
+export DISPLAY
+
+# A throwaway HOME whose ALSA default device is a null one, so DirectSound
+# works with no sound card.
+export HOME="$run/home"
+mkdir -p "$HOME"
+cat > "$HOME/.asoundrc" <<'EOF'
+pcm.!default { type null }
+ctl.!default { type hw card 0 }
+EOF
+
+# A clean copy of the cached Wine prefix, and one persistent wineserver for the run.
+export WINEPREFIX="$run/wineprefix"
+cp -a --reflink=auto "$TOBREL_WINEPREFIX_TEMPLATE" "$WINEPREFIX"
+export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+timeout 30 wineserver -p
+# Start Wine's own background processes now, outside CTest: they outlive the
+# program that starts them and would hold CTest's output pipes open.
+timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+export TOBREL_ROOT="$root"
+
+status=0
+echo "== host tests (native, ASan + UBSan)"
+ctest --test-dir build/host --output-on-failure -j"$jobs" "$@" || status=1
+echo "== win32 tests (under Wine)"
+ctest --test-dir build/win32 --output-on-failure -j"$jobs" "$@" || status=1
+if [ $status -eq 0 ]; then echo "all tests passed"; else echo "TESTS FAILED"; fi
+exit $status
