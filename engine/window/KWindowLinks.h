@@ -1,0 +1,42 @@
+#pragma once
+// What the game window needs from its neighbours: the clock, the input
+// module, the system object and the OpenGL drawing module. The window reaches
+// them only through these functions, so each neighbour is wired in one place.
+#include <cstdint>
+
+class KWindow;
+class KWindowGL;
+
+namespace KWindowLinks {
+uint32_t getMilliseconds();
+
+// Input module.
+void inputAttach(KWindow *window);
+void inputDetach();
+bool inputSetMouseTransform(int offsetX, int offsetY, float scale);
+void inputSetMousePosition(int x, int y);
+int16_t inputGetCursorX();
+int16_t inputGetCursorY();
+bool inputIsSystemCursorHidden();
+void inputDrawCursorImage();
+int inputTranslateVirtualKey(int virtualKey);
+void inputSetWheelDelta(uint16_t delta);
+void inputSetTouchState(int x, int y, int phase);
+void inputSetTouchEmulation(bool on);
+
+// System object.
+void systemSetCurrentWindow(KWindow *window);
+
+// OpenGL drawing modules.
+void graphicAttachWindow(KWindowGL *window);
+void graphicFreeAll();
+void batchReleaseAll();
+void pixelShaderAttachWindow(KWindowGL *window);
+void graphicFillScreenRect(float x1, float y1, float x2, float y2, float r, float g, float b,
+                           float a);
+void graphicEndFrame();
+// The render-target test of creation: true when no picture can be made.
+bool renderTargetTest();
+float graphicGetYFlipHeight();
+void graphicSetYFlipHeight(float height);
+}  // namespace KWindowLinks
