@@ -1,0 +1,475 @@
+#include "KDrawGeometry.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const GraphicTile kTiles800x600[8] = {
+    {0, 0, 512, 512, 0, 0, 0},       {0, 511, 512, 600, 1, 0, 0},
+    {511, 0, 800, 422, 1, 0, 90},    {511, 421, 733, 600, 1, 290, 91},
+    {511, 421, 733, 422, 1, 290, 90}, {732, 421, 800, 600, 1, 290, 272},
+    {732, 421, 800, 422, 1, 290, 271}, {0, 0, 0, 0, 0, 0, 0},
+};
+
+const GraphicTile kTiles1024x768[5] = {
+    {0, 0, 512, 512, 0, 0, 0},     {512, 0, 1024, 512, 1, 0, 0},
+    {0, 512, 512, 768, 2, 0, 0},   {512, 512, 1024, 768, 3, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0},
+};
+
+inline float clampf(float v, float lo, float hi) {
+  if (!(v > lo))  // also NaN
+    return lo;
+  return v > hi ? hi : v;
+}
+
+// Truncation of a float that may be out of int range or NaN.
+inline int truncInt(float v) {
+  if (!(v == v))
+    return 0;
+  if (v >= 2147483520.0f)
+    return 2147483647;
+  if (v <= -2147483520.0f)
+    return -2147483647;
+  return int(v);
+}
+
+}  // namespace
+
+int getDefaultTiles(int width, int height, GraphicTile *out) {
+  if (width == 800 && height == 600) {
+    std::memcpy(out, kTiles800x600, sizeof(kTiles800x600));
+    return 7;
+  }
+  if (width == 1024 && height == 768) {
+    std::memcpy(out, kTiles1024x768, sizeof(kTiles1024x768));
+    return 4;
+  }
+  out[0] = GraphicTile{0, 0, float(width), float(height), 0, 0, 0};
+  return 1;
+}
+
+namespace kdraw {
+
+int pow2(int n) {
+  int p = 1;
+  while (p < n && p < (1 << 30))
+    p <<= 1;
+  return p;
+}
+
+PageSize untiledPageSize(int w, int h, bool nonSquare, bool mipmapping) {
+  if (!nonSquare || mipmapping) {
+    int s = pow2(w > h ? w : h);
+    return PageSize{s, s};
+  }
+  return PageSize{pow2(w), pow2(h)};
+}
+
+PageSize tiledPageSize(int w, int h, bool nonSquare) {
+  if (!nonSquare) {
+    int m = w > h ? w : h;
+    int s = pow2(m > 64 ? m : 64);
+    return PageSize{s, s};
+  }
+  int pw = pow2(w), ph = pow2(h);
+  return PageSize{pw > 64 ? pw : 64, ph > 64 ? ph : 64};
+}
+
+int takeTiles(const GraphicTile *list, int imageWidth, int imageHeight, int maxPageSide,
+              GraphicTile out[kMaxTiles]) {
+  int n = 0;
+  const float W = float(imageWidth > 0 ? imageWidth : 0);
+  const float H = float(imageHeight > 0 ? imageHeight : 0);
+  for (int i = 0; i < kMaxTiles && n < kMaxTiles; i++) {
+    const GraphicTile &t = list[i];
+    if (!(t.x1 < t.x2))
+      break;
+    if (t.textureIndex >= uint32_t(kMaxPages))
+      continue;
+    GraphicTile c = t;
+    c.x1 = clampf(c.x1, 0, W);
+    c.x2 = clampf(c.x2, 0, W);
+    c.y1 = clampf(c.y1, 0, H);
+    c.y2 = clampf(c.y2, 0, H);
+    if (!(c.x1 < c.x2) || !(c.y1 < c.y2))
+      continue;
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || c.x < 0 || c.y < 0)
+      continue;
+    if (maxPageSide > 0 &&
+        (c.x2 - c.x1 + c.x > float(maxPageSide) || c.y2 - c.y1 + c.y > float(maxPageSide)))
+      continue;
+    out[n++] = c;
+  }
+  return n;
+}
+
+int countPages(const GraphicTile *tiles, int count) {
+  int pages = 0;
+  for (int i = 0; i < count; i++)
+    if (int(tiles[i].textureIndex) + 1 > pages)
+      pages = int(tiles[i].textureIndex) + 1;
+  return pages;
+}
+
+PageSize pageExtent(const GraphicTile *tiles, int count, int page) {
+  PageSize s{0, 0};
+  for (int i = 0; i < count; i++) {
+    const GraphicTile &t = tiles[i];
+    if (int(t.textureIndex) != page)
+      continue;
+    int w = truncInt(t.x2 - t.x1 + t.x);
+    int h = truncInt(t.y2 - t.y1 + t.y);
+    if (w > s.width)
+      s.width = w;
+    if (h > s.height)
+      s.height = h;
+  }
+  return s;
+}
+
+// --------------------------------------------------------------------- pixels
+
+namespace {
+
+inline bool maskOpaqueAt(const PixelSource &s, int x, int y) {
+  if (x >= s.maskWidth || y >= s.maskHeight)
+    return false;
+  return greenOf(s.mask[size_t(y) * size_t(s.maskWidth) + size_t(x)]) != 0;
+}
+
+inline bool opaqueAt(const PixelSource &s, int x, int y) {
+  if (s.mask)
+    return maskOpaqueAt(s, x, y);
+  return alphaOf(s.pixels[size_t(y) * size_t(s.width) + size_t(x)]) != 0;
+}
+
+}  // namespace
+
+uint32_t preparedPixel(const PixelSource &s, int x, int y) {
+  const uint32_t p = s.pixels[size_t(y) * size_t(s.width) + size_t(x)];
+  uint32_t a;
+  if (s.mask)
+    a = (x < s.maskWidth && y < s.maskHeight)
+            ? greenOf(s.mask[size_t(y) * size_t(s.maskWidth) + size_t(x)])
+            : 0;
+  else
+    a = alphaOf(p);
+  if (s.keyEnabled && matchesKey(p, s.key))
+    a = 0;
+  if (a != 0)
+    return (p & 0xFFFFFFu) | (a << 24);
+  // Filtering at the edge of an opaque area samples its transparent
+  // neighbours too; give them an opaque neighbour's colour so no key colour
+  // fringe appears.
+  static const int ndx[8] = {0, 0, -1, 1, -1, 1, -1, 1};
+  static const int ndy[8] = {1, -1, -1, -1, 1, 1, 0, 0};
+  for (int k = 0; k < 8; k++) {
+    int nx = x + ndx[k], ny = y + ndy[k];
+    if (nx < 0 || ny < 0 || nx >= s.width || ny >= s.height)
+      continue;
+    if (opaqueAt(s, nx, ny))
+      return s.pixels[size_t(ny) * size_t(s.width) + size_t(nx)] & 0xFFFFFFu;
+  }
+  return p & 0xFFFFFFu;
+}
+
+void writeRect(const PixelSource &s, bool withAlpha, uint32_t *dst, int dstWidth, int dstHeight,
+               int x1, int y1, int x2, int y2, int dstX, int dstY) {
+  // Clip to the image, then to the destination.
+  if (x1 < 0) {
+    dstX -= x1;
+    x1 = 0;
+  }
+  if (y1 < 0) {
+    dstY -= y1;
+    y1 = 0;
+  }
+  if (x2 > s.width)
+    x2 = s.width;
+  if (y2 > s.height)
+    y2 = s.height;
+  if (dstX < 0) {
+    x1 -= dstX;
+    dstX = 0;
+  }
+  if (dstY < 0) {
+    y1 -= dstY;
+    dstY = 0;
+  }
+  if (x2 - x1 > dstWidth - dstX)
+    x2 = x1 + (dstWidth - dstX);
+  if (y2 - y1 > dstHeight - dstY)
+    y2 = y1 + (dstHeight - dstY);
+  if (x1 >= x2 || y1 >= y2)
+    return;
+  for (int y = y1; y < y2; y++) {
+    uint32_t *row = dst + size_t(y - y1 + dstY) * size_t(dstWidth) + size_t(dstX);
+    if (!withAlpha) {
+      std::memcpy(row, s.pixels + size_t(y) * size_t(s.width) + size_t(x1),
+                  size_t(x2 - x1) * sizeof(uint32_t));
+      continue;
+    }
+    for (int x = x1; x < x2; x++)
+      row[x - x1] = preparedPixel(s, x, y);
+  }
+}
+
+// ---------------------------------------------------------------- state tables
+
+const BackendValues kOpenGLValues = {
+    {0x0000, 0x0001, 0x0306, 0x0307, 0x0302, 0x0303, 0x0304, 0x0305, 0x0308, 0x0300, 0x0301},
+    {0x812F, 0x2901, 0x8370},
+    0x2600,
+    0x2601,
+    0x2701,
+    0x2703,
+};
+
+const BackendValues kDirect3DValues = {
+    {1, 2, 9, 10, 5, 6, 7, 8, 11, 3, 4},
+    {3, 1, 2},
+    1,
+    2,
+    1,
+    2,
+};
+
+bool blendModeFactors(int mode, int *src, int *dst) {
+  static const int pairs[6][2] = {
+      {K_FACTOR_SRC_ALPHA, K_FACTOR_ONE},
+      {K_FACTOR_SRC_ALPHA, K_FACTOR_ONE_MINUS_SRC_ALPHA},
+      {K_FACTOR_ONE, K_FACTOR_ONE_MINUS_SRC_ALPHA},
+      {K_FACTOR_ZERO, K_FACTOR_ONE_MINUS_SRC_ALPHA},
+      {K_FACTOR_SRC_ALPHA, K_FACTOR_ONE},
+      {K_FACTOR_ZERO, K_FACTOR_SRC_COLOR},
+  };
+  if (unsigned(mode) > 5u)
+    return false;
+  *src = pairs[mode][0];
+  *dst = pairs[mode][1];
+  return true;
+}
+
+int sourceFactor(int value) { return unsigned(value) <= 10u ? value : K_FACTOR_SRC_ALPHA; }
+int destFactor(int value) { return unsigned(value) <= 10u ? value : K_FACTOR_ONE; }
+
+uint32_t filterValue(const BackendValues &v, bool linear, bool mipmapping) {
+  if (mipmapping)
+    return linear ? v.linearMip : v.nearestMip;
+  return linear ? v.linear : v.nearest;
+}
+
+uint32_t filterForMipmapping(const BackendValues &v, uint32_t filter, bool mipmapping) {
+  if (mipmapping) {
+    if (filter == v.linear)
+      return v.linearMip;
+    if (filter == v.nearest)
+      return v.nearestMip;
+  } else {
+    if (filter == v.linearMip)
+      return v.linear;
+    if (filter == v.nearestMip)
+      return v.nearest;
+  }
+  return filter;
+}
+
+uint32_t minFilterWithoutMips(const BackendValues &v, uint32_t filter) {
+  if (filter == v.linearMip)
+    return v.linear;
+  if (filter == v.nearestMip)
+    return v.nearest;
+  return filter;
+}
+
+uint32_t magFilter(const BackendValues &v, uint32_t filter) {
+  return (filter == v.linear || filter == v.linearMip) ? v.linear : v.nearest;
+}
+
+bool clampBlitColor(float r, float g, float b, float a, float out[4]) {
+  const float in[4] = {r, g, b, a};
+  bool notWhite = false;
+  for (int i = 0; i < 4; i++) {
+    float c = in[i];
+    if (c < 0)
+      c = 0;
+    else if (c > 1)
+      c = 1;
+    else if (!(c == c))
+      c = 0;
+    out[i] = c;
+    if (c < 1)
+      notWhite = true;
+  }
+  return notWhite;
+}
+
+uint32_t packDeviceColor(float r, float g, float b, float a) {
+  auto byteOf = [](float c) -> uint32_t {
+    float v = c * 255.0f;
+    if (!(v == v) || v > 9.2e18f || v < -9.2e18f)
+      return 0;
+    return uint32_t(int64_t(v)) & 0xFFu;
+  };
+  return (byteOf(a) << 24) | (byteOf(r) << 16) | (byteOf(g) << 8) | byteOf(b);
+}
+
+// ------------------------------------------------------------------------ quads
+
+TexturedQuad rectQuad(float sx1, float sy1, float sx2, float sy2, float dx, float dy, bool flipX,
+                      bool flipY, float divX, float divY) {
+  return stretchedQuad(sx1, sy1, sx2, sy2, dx, dy, dx + (sx2 - sx1), dy + (sy2 - sy1), flipX,
+                       flipY, divX, divY);
+}
+
+TexturedQuad stretchedQuad(float sx1, float sy1, float sx2, float sy2, float dx1, float dy1,
+                           float dx2, float dy2, bool flipX, bool flipY, float divX, float divY) {
+  if (flipX) {
+    float t = dx1;
+    dx1 = dx2;
+    dx2 = t;
+  }
+  if (flipY) {
+    float t = dy1;
+    dy1 = dy2;
+    dy2 = t;
+  }
+  TexturedQuad q;
+  q.pos[0] = Point{dx1, dy1};
+  q.pos[1] = Point{dx2, dy1};
+  q.pos[2] = Point{dx1, dy2};
+  q.pos[3] = Point{dx2, dy2};
+  q.tex[0] = Point{sx1 / divX, sy1 / divY};
+  q.tex[1] = Point{sx2 / divX, sy1 / divY};
+  q.tex[2] = Point{sx1 / divX, sy2 / divY};
+  q.tex[3] = Point{sx2 / divX, sy2 / divY};
+  return q;
+}
+
+void mapQuad(const VertexMap &m, TexturedQuad *q) {
+  for (Point &p : q->pos)
+    p = m.apply(p);
+}
+
+// ----------------------------------------------------------------------- pivots
+
+Pivot rectPivot(float dx, float dy, float w, float h, float cx, float cy) {
+  Pivot p;
+  p.ox = w / 2 + cx;
+  p.oy = h / 2 + cy;
+  p.x = dx + p.ox;
+  p.y = dy + p.oy;
+  return p;
+}
+
+Point transformAboutPivot(const Pivot &p, Point local, float angle, float zoom) {
+  const double t = double(angle) * 3.14159265358979323846 / 180.0;
+  const double c = std::cos(t), s = std::sin(t);
+  const double lx = double(local.x) * zoom, ly = double(local.y) * zoom;
+  return Point{float(p.x + lx * c + ly * s), float(p.y - lx * s + ly * c)};
+}
+
+// ------------------------------------------------------------------ tiled walk
+
+int walkTiles(const GraphicTile *tiles, int tileCount, float sx1, float sy1, float sx2, float sy2,
+              bool flipX, bool flipY, float cx, float cy, float *ox, float *oy,
+              TiledPiece out[kMaxTiles]) {
+  if (tileCount > kMaxTiles)
+    tileCount = kMaxTiles;
+  const float offX = (sx2 - sx1) / 2 + cx;
+  const float offY = (sy2 - sy1) / 2 + cy;
+  *ox = offX;
+  *oy = offY;
+  float leadX = 0, leadY = 0;
+  if (sx1 < 0) {
+    leadX = -sx1;
+    sx1 = 0;
+  }
+  if (sy1 < 0) {
+    leadY = -sy1;
+    sy1 = 0;
+  }
+  float drawnTo[kMaxTiles];  // page row down to which each tile is drawn
+  for (float &d : drawnTo)
+    d = 0;
+  int n = 0;
+  float curY = sy1;
+  while (curY < sy2) {
+    float stepY = (sy2 - sy1) + 1;
+    float curX = sx1;
+    while (curX < sx2) {
+      bool found = false;
+      for (int i = 0; i < tileCount; i++) {
+        const GraphicTile &t = tiles[i];
+        if (!(t.x1 <= curX && curX < t.x2 && t.y1 <= curY && curY < t.y2))
+          continue;
+        const float tx = curX - t.x1 + t.x, ty = curY - t.y1 + t.y;
+        const float pw = (t.x2 < sx2 ? t.x2 : sx2) - curX;
+        const float ph = (t.y2 < sy2 ? t.y2 : sy2) - curY;
+        const float px = flipX ? leadX + (sx2 - sx1) - (curX - sx1) - pw - offX
+                               : leadX + (curX - sx1) - offX;
+        const float py = flipY ? leadY + (sy2 - sy1) - (curY - sy1) - ph - offY
+                               : leadY + (curY - sy1) - offY;
+        if (drawnTo[i] < ty + ph && pw > 0 && n < kMaxTiles) {
+          const float skip = drawnTo[i] > ty ? drawnTo[i] - ty : 0;
+          out[n++] = TiledPiece{i, t.textureIndex, tx, ty + skip, tx + pw, ty + ph, px, py + skip};
+          drawnTo[i] = ty + ph;
+        }
+        curX += pw;
+        if (pw > 0)
+          found = true;
+        if (ph < stepY)
+          stepY = ph;
+      }
+      if (!found)
+        curX = sx2;
+    }
+    curY += stepY;
+    if (!(stepY > 0))
+      curY = sy2;
+  }
+  return n;
+}
+
+// ------------------------------------------------------------- view, clipping
+
+Point worldViewPoint(int gameWidth, int gameHeight, float dx, float dy, float angle, float zoom,
+                     Point p) {
+  const double cx = halfSize(gameWidth), cy = halfSize(gameHeight);
+  const double t = double(angle) * 3.14159265358979323846 / 180.0;
+  const double c = std::cos(t), s = std::sin(t);
+  const double x = p.x - cx, y = p.y - cy;
+  return Point{float(cx + zoom * (x * c + y * s) + dx), float(cy + zoom * (y * c - x * s) - dy)};
+}
+
+Point viewMatrixPoint(const float m[16], Point p) {
+  const double x = p.x, y = -double(p.y);
+  const double rx = x * m[0] + y * m[4] + m[12];
+  const double ry = x * m[1] + y * m[5] + m[13];
+  return Point{float(rx), float(-ry)};
+}
+
+Scissor clipScissor(const ClipSurface &s, float x1, float y1, float x2, float y2) {
+  const float cw = float(s.currentWidth), ch = float(s.currentHeight);
+  int ix1 = truncInt(clampf(x1, 0, cw)), ix2 = truncInt(clampf(x2, 0, cw));
+  int iy1 = truncInt(clampf(y1, 0, ch)), iy2 = truncInt(clampf(y2, 0, ch));
+  int bottom, top;
+  if (s.toTarget) {
+    bottom = iy1;
+    top = iy2;
+  } else {
+    // Products first, then the truncating division, in 64 bits.
+    auto scale = [](int v, int num, int den) -> int {
+      return den > 0 ? int(int64_t(v) * num / den) : v;
+    };
+    ix1 = scale(ix1, s.actualWidth, s.currentWidth) + s.actualX;
+    ix2 = scale(ix2, s.actualWidth, s.currentWidth) + s.actualX;
+    bottom = s.actualY + s.actualHeight - scale(iy2, s.actualHeight, s.currentHeight);
+    top = s.actualY + s.actualHeight - scale(iy1, s.actualHeight, s.currentHeight);
+  }
+  return Scissor{ix1, bottom, ix2 - ix1, top - bottom};
+}
+
+}  // namespace kdraw

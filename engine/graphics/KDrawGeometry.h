@@ -1,0 +1,246 @@
+#pragma once
+// The device-free picture maths shared by every drawing back end: texture page
+// sizing, tile intake, pixel preparation (colour key, mask, colour bleeding),
+// the blend/factor/wrap/filter tables, quad corners and texture coordinates,
+// flips and pivots, the tiled-blit walk, the 2D view and clipping, and the
+// render-target stack. Everything is in game space (x right, y down); a back end
+// only maps the finished points into its own vertex space and issues its calls.
+#include <cstdint>
+
+#include "KGraphic.h"
+
+namespace kdraw {
+
+const int kMaxTiles = 16;
+const int kMaxPages = 8;
+
+struct Point {
+  float x, y;
+};
+
+// ----------------------------------------------------------------- page sizing
+
+// The smallest power of two not below n; 1 for n of 1 or less.
+int pow2(int n);
+
+struct PageSize {
+  int width, height;
+};
+
+// An untiled upload of a w x h image: square unless the window takes
+// non-square textures and no mip chain is wanted.
+PageSize untiledPageSize(int w, int h, bool nonSquare, bool mipmapping);
+// A tiled page or a render target: at least 64 on each side.
+PageSize tiledPageSize(int w, int h, bool nonSquare);
+
+// ------------------------------------------------------------------ tile intake
+
+// Copies a caller's tile list into out (at most 16 entries; the list ends at
+// the first entry whose x1 is not below its x2). Entries on a page of 8 or more
+// are skipped. Each rectangle is clamped to the image; a tile that is empty
+// after clamping, has a negative or non-finite page position, or would need a
+// page side above maxPageSide is dropped. Answers the number kept.
+int takeTiles(const GraphicTile *list, int imageWidth, int imageHeight, int maxPageSide,
+              GraphicTile out[kMaxTiles]);
+
+// One more than the largest page index among the tiles (0 for none).
+int countPages(const GraphicTile *tiles, int count);
+
+// Size wanted by page `page`: the largest (x2 - x1 + x) and (y2 - y1 + y) of
+// its tiles, truncated, before the power-of-two rule.
+PageSize pageExtent(const GraphicTile *tiles, int count, int page);
+
+// ------------------------------------------------------------ pixel preparation
+
+// Pixels are 32-bit values whose bytes in memory are red, green, blue, alpha:
+// as an integer on this little-endian machine A<<24 | B<<16 | G<<8 | R.
+inline uint32_t alphaOf(uint32_t p) { return p >> 24; }
+inline uint32_t greenOf(uint32_t p) { return (p >> 8) & 0xFFu; }
+
+// Packs setColorKey's three bytes.
+inline uint32_t packColorKey(uint8_t c1, uint8_t c2, uint8_t c3) {
+  return (uint32_t(c1) << 16) | (uint32_t(c2) << 8) | uint32_t(c3);
+}
+inline bool matchesKey(uint32_t pixel, uint32_t key) { return (pixel & 0xFFFFFFu) == key; }
+
+// The image being written into pages. With a mask, a pixel's alpha is the mask
+// pixel's green byte at the same place (the mask is read with its own width).
+struct PixelSource {
+  const uint32_t *pixels;
+  int width, height;
+  const uint32_t *mask;  // null: none
+  int maskWidth, maskHeight;
+  bool keyEnabled;
+  uint32_t key;
+};
+
+// The pixel (x, y) as it goes into a page with alpha: keyed pixels get alpha 0,
+// a mask gives the alpha, and a pixel left at alpha 0 takes the colour of the
+// first opaque neighbour of: below, above, above-left, above-right, below-left,
+// below-right, left, right.
+uint32_t preparedPixel(const PixelSource &src, int x, int y);
+
+// Writes the source rectangle [x1, x2) x [y1, y2) into dst (dstWidth x
+// dstHeight pixels, row pitch dstWidth) at (dstX, dstY). Without alpha the
+// pixels are copied unchanged; with alpha each goes through preparedPixel.
+// Parts outside the image or outside dst are not written.
+void writeRect(const PixelSource &src, bool withAlpha, uint32_t *dst, int dstWidth, int dstHeight,
+               int x1, int y1, int x2, int y2, int dstX, int dstY);
+
+// ----------------------------------------------------------------- state tables
+
+// The values a back end stores for the abstract factors, wraps and filters.
+struct BackendValues {
+  uint32_t factor[11];  // by BlendFactor
+  uint32_t wrap[3];     // by WrapMode
+  uint32_t nearest, linear;        // filters without mip levels
+  uint32_t nearestMip, linearMip;  // the mipmapping forms (OpenGL only)
+};
+extern const BackendValues kOpenGLValues;
+extern const BackendValues kDirect3DValues;
+
+// The factor pair of a BlendMode; false (pair untouched) for any other value.
+bool blendModeFactors(int mode, int *src, int *dst);
+// A BlendFactor argument, or the side's default (source alpha, one) when unknown.
+int sourceFactor(int value);
+int destFactor(int value);
+inline bool isWrapMode(int mode) { return mode >= 0 && mode <= 2; }
+
+// The filter value for the choice; OpenGL takes the mipmapping column when set.
+uint32_t filterValue(const BackendValues &v, bool linear, bool mipmapping);
+// The same choice after mipmapping was switched on or off.
+uint32_t filterForMipmapping(const BackendValues &v, uint32_t filter, bool mipmapping);
+// What a page without mip levels must use for minification: the non-mip form.
+uint32_t minFilterWithoutMips(const BackendValues &v, uint32_t filter);
+// Magnification never takes a mip form.
+uint32_t magFilter(const BackendValues &v, uint32_t filter);
+
+// Clamps each component to [0, 1] into out; answers whether any is below 1.
+bool clampBlitColor(float r, float g, float b, float a, float out[4]);
+
+// Direct3D's A8R8G8B8 vertex colour: each byte is c x 255 truncated, keeping
+// the low 8 bits.
+uint32_t packDeviceColor(float r, float g, float b, float a);
+
+// ------------------------------------------------------------------------ quads
+
+// A textured quad as a four-vertex strip: left-top, right-top, left-bottom,
+// right-bottom in source terms.
+struct TexturedQuad {
+  Point pos[4];
+  Point tex[4];
+};
+
+// The source rectangle with its top-left corner at (dx, dy), in game space.
+// flipX exchanges the left and right x, flipY the top and bottom y; the
+// texture coordinates (source pixels over the divisors) stay, so the image is
+// mirrored inside the same rectangle.
+TexturedQuad rectQuad(float sx1, float sy1, float sx2, float sy2, float dx, float dy, bool flipX,
+                      bool flipY, float divX, float divY);
+// The same onto the destination rectangle (dx1, dy1)-(dx2, dy2).
+TexturedQuad stretchedQuad(float sx1, float sy1, float sx2, float sy2, float dx1, float dy1,
+                           float dx2, float dy2, bool flipX, bool flipY, float divX, float divY);
+
+// Maps game-space points into a back end's vertex space: (x + shiftX,
+// flipHeight - y). OpenGL: shift 0, flip = the drawing module's flip height;
+// Direct3D: (-0.5, 0.5) for textured draws, (0, 0) for untextured ones; points
+// relative to a pivot: (0, 0).
+struct VertexMap {
+  float shiftX, flipHeight;
+  Point apply(Point p) const { return Point{p.x + shiftX, flipHeight - p.y}; }
+};
+void mapQuad(const VertexMap &m, TexturedQuad *q);
+
+// ----------------------------------------------------------------------- pivots
+
+// A transformed blit turns and zooms about (x, y): the centre of the w x h
+// destination at (dx, dy) moved by (cx, cy). Its quad's top-left corner sits
+// at (-ox, -oy) relative to the pivot.
+struct Pivot {
+  float x, y;
+  float ox, oy;
+};
+Pivot rectPivot(float dx, float dy, float w, float h, float cx, float cy);
+
+// Where a point given relative to the pivot lands in game space after zoom and
+// a counter-clockwise (on screen) turn by angle degrees.
+Point transformAboutPivot(const Pivot &p, Point local, float angle, float zoom);
+
+// ------------------------------------------------------------------ tiled walk
+
+// One quad of a tiled blit: the page rectangle (tx1, ty1)-(tx2, ty2) on page
+// `page`, drawn with its top-left at (px, py) relative to the pivot, in game
+// orientation, with the call's flips.
+struct TiledPiece {
+  int tile;
+  uint32_t page;
+  float tx1, ty1, tx2, ty2;
+  float px, py;
+};
+
+// Walks the source rectangle across the tiles in row bands and lists one piece
+// per overlap (each tile at most once). ox, oy receive the pivot offsets taken
+// from the rectangle as passed in. Answers the number of pieces (at most 16).
+int walkTiles(const GraphicTile *tiles, int tileCount, float sx1, float sy1, float sx2, float sy2,
+              bool flipX, bool flipY, float cx, float cy, float *ox, float *oy,
+              TiledPiece out[kMaxTiles]);
+
+// ------------------------------------------------------------- view, clipping
+
+// w/2 with integer truncation, as a float.
+inline float halfSize(int w) { return float(w / 2); }
+
+// Where setWorldView (dx, dy, angle, zoom) draws the game point p: turned
+// counter-clockwise and zoomed about the centre of the game area, then moved
+// dx right and dy up.
+Point worldViewPoint(int gameWidth, int gameHeight, float dx, float dy, float angle, float zoom,
+                     Point p);
+// Where setViewMatrix (m) draws the game point p: the row vector (x, -y, 0, 1)
+// times m, drawn at (x'', -y'').
+Point viewMatrixPoint(const float m[16], Point p);
+
+// The drawing surface the clipping maths works on.
+struct ClipSurface {
+  int currentWidth, currentHeight;  // game units of the surface
+  int actualX, actualY, actualWidth, actualHeight;
+  bool toTarget;
+};
+// A scissor rectangle in surface pixels, y up from the bottom (as OpenGL takes
+// it; Direct3D reads the same numbers as a viewport).
+struct Scissor {
+  int x, y, width, height;
+};
+// The scissor of setClipping (true, x1, y1, x2, y2): coordinates clamped to the
+// surface, truncated, scaled onto the actual rectangle when drawing into the
+// window. A reversed rectangle gives a negative size, which callers refuse.
+Scissor clipScissor(const ClipSurface &s, float x1, float y1, float x2, float y2);
+
+// ------------------------------------------------------------ render targets
+
+// The four-deep stack of begun render targets, top first. A fifth push drops
+// the oldest.
+template <class T>
+struct TargetStack {
+  T *entry[4] = {nullptr, nullptr, nullptr, nullptr};
+  void clear() {
+    for (T *&e : entry)
+      e = nullptr;
+  }
+  T *top() const { return entry[0]; }
+  void push(T *t) {
+    entry[3] = entry[2];
+    entry[2] = entry[1];
+    entry[1] = entry[0];
+    entry[0] = t;
+  }
+  T *pop() {
+    T *t = entry[0];
+    entry[0] = entry[1];
+    entry[1] = entry[2];
+    entry[2] = entry[3];
+    entry[3] = nullptr;
+    return t;
+  }
+};
+
+}  // namespace kdraw
