@@ -1,0 +1,58 @@
+#pragma once
+#include <unzip.h>
+
+#include "KResource.h"
+
+// One entry of a zip archive's central directory.
+class KResourceEntryZip : public KObjectListable {
+public:
+  char name[260]; // as stored, '/' separators, at most 259 characters
+  uint32_t nameLength;
+  uint8_t isFolder; // the name ends with '/'
+  unz_file_info fileInfo;
+  unz_file_pos filePos; // the reader's remembered position of the entry
+};
+
+// A zip file read through minizip. A member is always inflated whole.
+class KResourceArchiveZip : public KResourceArchive {
+public:
+  KResourceArchiveZip() : reader(nullptr) { password[0] = 0; }
+  ~KResourceArchiveZip() override;
+  KResourceArchiveZip(const KResourceArchiveZip &) = delete;
+  KResourceArchiveZip &operator=(const KResourceArchiveZip &) = delete;
+
+  KResourceResult openArchive(const char *path, int flags, const char *password) override;
+  bool enumerateFolder(const char *folder, KResourceEnumCallback callback, void *userData) override;
+  bool statFile(const char *path, KResourceStat *out) override;
+  KResourceFile *openFile(const char *path) override;
+  bool loadFile(const char *path, uint8_t **data, uint32_t *size) override;
+
+  void close();
+  // Seconds since 1970 UTC of a DOS date (high word) and time (low word) in local time.
+  static int64_t dosDateToTime(uint32_t dosDateTime);
+
+  unzFile reader;
+  char password[256]; // empty: none
+  KObjectList<KResourceEntryZip> entries;
+
+private:
+  KResourceEntryZip *findEntry(const char *path, bool foldersToo);
+  bool inflateEntry(KResourceEntryZip *entry, uint8_t **data, uint32_t *size);
+};
+
+// An inflated member, independent of its archive.
+class KResourceFileZip : public KResourceFile {
+public:
+  KResourceFileZip(uint8_t *bytes, uint32_t length) : data(bytes), size(length), position(0) {}
+  ~KResourceFileZip() override { delete[] data; }
+  KResourceFileZip(const KResourceFileZip &) = delete;
+  KResourceFileZip &operator=(const KResourceFileZip &) = delete;
+
+  KResourceResult seek(int whence, int offset) override;
+  KResourceResult tell(uint32_t *position) override;
+  KResourceResult read(void *buffer, uint32_t count) override;
+
+  uint8_t *data; // owned
+  uint32_t size;
+  int32_t position; // may lie before the start or past the end
+};

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KResourceArchiveTar.h"
+#include "resource_test_util.h"
+
+using restest::TarBuilder;
+
+namespace {
+
+std::string load(KResourceArchive &archive, const char *name, bool *ok) {
+  uint8_t *data = nullptr;
+  uint32_t size = 0;
+  *ok = archive.loadFile(name, &data, &size);
+  std::string out = *ok ? std::string(reinterpret_cast<char *>(data), size) : std::string();
+  delete[] data;
+  return out;
+}
+
+std::vector<std::string> listFolder(KResourceArchive &archive, const char *folder) {
+  std::vector<std::string> names;
+  archive.enumerateFolder(
+      folder,
+      [](const char *name, bool isFolder, void *user) {
+        static_cast<std::vector<std::string> *>(user)->push_back(std::string(name) +
+                                                                 (isFolder ? " [dir]" : ""));
+        return true;
+      },
+      &names);
+  return names;
+}
+
+// A tar with the awkward parts of the format: a ustar prefix, a long name, a
+// lone zero block between members, a folder, a link and no end blocks.
+std::string mixedTar() {
+  std::string longName = std::string(110, 'n') + "/long.txt"; // 119 characters
+  TarBuilder tar;
+  tar.file("levels.dat", "LEVEL DATA");
+  tar.header("c.txt", 3, '0', "a/b").data("abc");
+  tar.header("././@LongLink", longName.size() + 1, 'L').data(longName + '\0');
+  tar.header("cut-short-name", 4).data("LONG");
+  tar.file("after.txt", "after");
+  tar.zeroBlock();
+  tar.header("dir/", 0, '5');
+  tar.header("dir/link", 0, '2');
+  tar.file("dir/inside.txt", "inside");
+  tar.header("gnu.txt", 3, '0', "ignored/prefix", TarBuilder::GNU).data("gnu");
+  return tar.bytes;
+}
+
+TEST(TarArchive, IndexesEveryUsableMemberOfAnAwkwardArchive) {
+  restest::writeFile("mixed.tar", mixedTar());
+  restest::clearLog();
+  KResourceArchiveTar tar;
+  ASSERT_EQ(tar.openArchive("mixed.tar", 0, nullptr), K_RES_OK);
+  // levels.dat, a/b/c.txt, the long name, after.txt, dir/, dir/inside.txt, gnu.txt
+  EXPECT_EQ(tar.entries.getCount(), 7u);
+  EXPECT_EQ(restest::logMessages().back(), "Resource: added archive 'mixed.tar' with 7 entries");
+
+  struct Case {
+    const char *name;
+    const char *content; // null: not loadable
+  } cases[] = {
+      {"levels.dat", "LEVEL DATA"},
+      {"LEVELS.DAT", "LEVEL DATA"},
+      {"a/b/c.txt", "abc"},
+      {"c.txt", nullptr},
+      {"after.txt", "after"},
+      {"dir/inside.txt", "inside"},
+      {"gnu.txt", "gnu"},
+      {"ignored/prefix/gnu.txt", nullptr},
+      {"cut-short-name", nullptr},
+      {"././@LongLink", nullptr},
+      {"dir/link", nullptr},
+      {"dir/", nullptr},
+  };
+  for (const Case &c : cases) {
+    bool ok;
+    std::string got = load(tar, c.name, &ok);
+    EXPECT_EQ(ok, c.content != nullptr) << c.name;
+    if (c.content) {
+      EXPECT_EQ(got, c.content) << c.name;
+    }
+  }
+
+  std::string longName = std::string(110, 'n') + "/long.txt";
+  bool ok;
+  EXPECT_EQ(load(tar, longName.c_str(), &ok), "LONG");
+  EXPECT_TRUE(ok);
+
+  KResourceStat st;
+  ASSERT_TRUE(tar.statFile("DIR/", &st));
+  EXPECT_EQ(st.isFolder, 1);
+  EXPECT_EQ(st.isInArchive, 1);
+  EXPECT_EQ(st.size, 0u);
+  ASSERT_TRUE(tar.statFile("a/b/c.txt", &st));
+  EXPECT_EQ(st.isFolder, 0);
+  EXPECT_EQ(st.size, 3u);
+  EXPECT_EQ(st.lastChangeTime, 1277735420);
+  EXPECT_FALSE(tar.statFile("nothing", &st));
+}
+
+TEST(TarArchive, EnumeratesMembersDirectlyInsideAFolder) {
+  restest::writeFile("mixed.tar", mixedTar());
+  KResourceArchiveTar tar;
+  ASSERT_EQ(tar.openArchive("mixed.tar", 0, nullptr), K_RES_OK);
+  EXPECT_EQ(listFolder(tar, "dir"), (std::vector<std::string>{"inside.txt"}));
+  EXPECT_EQ(listFolder(tar, "dir/"), (std::vector<std::string>{"inside.txt"}));
+  EXPECT_EQ(listFolder(tar, "a/"), (std::vector<std::string>{}));
+  EXPECT_EQ(listFolder(tar, "a/b"), (std::vector<std::string>{"c.txt"}));
+  EXPECT_EQ(listFolder(tar, ""), (std::vector<std::string>{"levels.dat", "after.txt", "dir/ [dir]",
+                                                           "gnu.txt"}));
+  // The test is textual: "le" matches levels.dat as "vels.dat".
+  EXPECT_EQ(listFolder(tar, "le"), (std::vector<std::string>{"vels.dat"}));
+
+  int calls = 0;
+  EXPECT_FALSE(tar.enumerateFolder(
+      "",
+      [](const char *, bool, void *user) {
+        ++*static_cast<int *>(user);
+        return false;
+      },
+      &calls));
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(TarArchive, TwoZeroBlocksEndTheArchive) {
+  TarBuilder tar;
+  tar.file("one.txt", "1").zeroBlock().zeroBlock().file("hidden.txt", "2");
+  restest::writeFile("ended.tar", tar.bytes);
+  restest::clearLog();
+  KResourceArchiveTar archive;
+  ASSERT_EQ(archive.openArchive("ended.tar", 0, nullptr), K_RES_OK);
+  EXPECT_EQ(archive.entries.getCount(), 1u);
+  EXPECT_EQ(restest::logMessages().back(), "Resource: added archive 'ended.tar' with 1 entry");
+}
+
+TEST(TarArchive, UnterminatedPrefixIsReadWithinItsField) {
+  // 155 prefix characters with no NUL after them, straight into the padding.
+  std::string prefix(155, 'p');
+  TarBuilder tar;
+  tar.header("name.txt", 2, '0', prefix).data("ok");
+  // The padding after the prefix field is not zero, so a copy that looked for a
+  // NUL would run into it.
+  memset(&tar.bytes[500], 'X', 12);
+  restest::writeFile("prefix.tar", tar.bytes);
+  KResourceArchiveTar archive;
+  ASSERT_EQ(archive.openArchive("prefix.tar", 0, nullptr), K_RES_OK);
+  bool ok;
+  EXPECT_EQ(load(archive, (prefix + "/name.txt").c_str(), &ok), "ok");
+  EXPECT_TRUE(ok);
+}
+
+TEST(TarArchive, MemberRunningPastTheEndIsNotListed) {
+  TarBuilder tar;
+  tar.file("good.txt", "good");
+  tar.header("short.bin", 100000).data("only a little");
+  restest::writeFile("truncated.tar", tar.bytes);
+  restest::clearLog();
+  KResourceArchiveTar archive;
+  ASSERT_EQ(archive.openArchive("truncated.tar", 0, nullptr), K_RES_OK);
+  EXPECT_EQ(archive.entries.getCount(), 1u);
+  bool ok;
+  EXPECT_EQ(load(archive, "good.txt", &ok), "good");
+  load(archive, "short.bin", &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(archive.openFile("short.bin"), nullptr);
+  KResourceStat st;
+  EXPECT_FALSE(archive.statFile("short.bin", &st));
+}
+
+TEST(TarArchive, SizesBeyondThirtyOneBitsWarnAndEndTheWalk) {
+  struct Case {
+    const char *sizeText;
+  } cases[] = {{"37777777777"}, {"20000000000"}, {"77777777777 "}, {"777777777777"}};
+  for (const Case &c : cases) {
+    TarBuilder tar;
+    tar.file("first.txt", "1");
+    tar.header("huge.bin", 0, '0', "", TarBuilder::USTAR, 0, c.sizeText).data("x");
+    tar.file("never.txt", "2");
+    restest::writeFile("huge.tar", tar.bytes);
+    restest::clearLog();
+    KResourceArchiveTar archive;
+    ASSERT_EQ(archive.openArchive("huge.tar", 0, nullptr), K_RES_OK) << c.sizeText;
+    EXPECT_EQ(archive.entries.getCount(), 1u) << c.sizeText;
+    std::vector<std::string> log = restest::logMessages();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "Resource: archive 'huge.tar' seems to be invalid, WARNING");
+    EXPECT_EQ(log.back(), "Resource: added archive 'huge.tar' with 1 entry");
+  }
+}
+
+TEST(TarArchive, OctalFieldsAreReadInSixtyFourBits) {
+  struct Case {
+    const char *text;
+    uint64_t value;
+  } cases[] = {
+      {"00000000017", 15}, {"   17 junk", 15}, {"7", 7},
+      {"", 0},             {"8", 0},          {"77777777777", 077777777777ull},
+      {"777777777777", 0777777777777ull},
+  };
+  for (const Case &c : cases) {
+    char field[12];
+    memset(field, 0, sizeof(field));
+    memcpy(field, c.text, strlen(c.text) < 12 ? strlen(c.text) : 12);
+    EXPECT_EQ(KResourceArchiveTar::parseOctal(field, 12), c.value) << c.text;
+  }
+  // The field's length bounds the digits read.
+  EXPECT_EQ(KResourceArchiveTar::parseOctal("1234", 2), 012u);
+}
+
+TEST(TarArchive, FilesThatAreNoTarAreAcceptedEmpty) {
+  restest::writeFile("text.tar", std::string(2000, 'z'));
+  restest::writeFile("tiny.tar", "tiny");
+  restest::writeFile("empty.tar", "");
+  for (const char *name : {"text.tar", "tiny.tar", "empty.tar"}) {
+    KResourceArchiveTar archive;
+    EXPECT_EQ(archive.openArchive(name, 0, nullptr), K_RES_OK) << name;
+    EXPECT_EQ(archive.entries.getCount(), 0u) << name;
+  }
+  KResourceArchiveTar missing;
+  EXPECT_EQ(missing.openArchive("no-such.tar", 0, nullptr), K_RES_NOT_FOUND);
+}
+
+TEST(TarArchive, OpenMembersReadLikeWindowsOntoTheArchive) {
+  std::string first = "0123456789";
+  TarBuilder tar;
+  tar.file("first.bin", first).file("second.bin", "ABCDEFGH");
+  restest::writeFile("read.tar", tar.bytes);
+  KResourceArchiveTar archive;
+  ASSERT_EQ(archive.openArchive("read.tar", 0, nullptr), K_RES_OK);
+  std::unique_ptr<KResourceFile> a(archive.openFile("FIRST.BIN"));
+  std::unique_ptr<KResourceFile> b(archive.openFile("second.bin"));
+  ASSERT_TRUE(a && b);
+
+  char buffer[16];
+  // Before the start: zeros, then the member, and an error for the missing part.
+  ASSERT_EQ(a->seek(K_RES_SEEK_SET, -4), K_RES_OK);
+  memset(buffer, '#', sizeof(buffer));
+  EXPECT_EQ(a->read(buffer, 10), K_RES_IO_ERROR);
+  EXPECT_EQ(std::string(buffer, 10), std::string(4, '\0') + "012345");
+  uint32_t position;
+  EXPECT_EQ(a->tell(&position), K_RES_OK);
+  EXPECT_EQ(position, 6u);
+
+  // The other member shares the stream; each read repositions it.
+  EXPECT_EQ(b->read(buffer, 3), K_RES_OK);
+  EXPECT_EQ(std::string(buffer, 3), "ABC");
+  EXPECT_EQ(a->read(buffer, 2), K_RES_OK);
+  EXPECT_EQ(std::string(buffer, 2), "67");
+
+  // Across the end: only the bytes up to the end are written.
+  memset(buffer, '#', sizeof(buffer));
+  EXPECT_EQ(a->read(buffer, 5), K_RES_IO_ERROR);
+  EXPECT_EQ(std::string(buffer, 5), "89###");
+  EXPECT_EQ(a->tell(&position), K_RES_OK);
+  EXPECT_EQ(position, 13u);
+
+  // Origins: from the end, from the current place, and anything else from the start.
+  EXPECT_EQ(a->seek(K_RES_SEEK_END, -3), K_RES_OK);
+  EXPECT_EQ(a->read(buffer, 3), K_RES_OK);
+  EXPECT_EQ(std::string(buffer, 3), "789");
+  EXPECT_EQ(a->seek(K_RES_SEEK_CUR, -5), K_RES_OK);
+  EXPECT_EQ(a->read(buffer, 1), K_RES_OK);
+  EXPECT_EQ(buffer[0], '5');
+  EXPECT_EQ(a->seek(7, 2), K_RES_OK);
+  EXPECT_EQ(a->read(buffer, 1), K_RES_OK);
+  EXPECT_EQ(buffer[0], '2');
+  EXPECT_EQ(a->read(buffer, 0), K_RES_OK);
+
+  // Far past the end nothing is read at all.
+  EXPECT_EQ(a->seek(K_RES_SEEK_SET, 1000), K_RES_OK);
+  memset(buffer, '#', sizeof(buffer));
+  EXPECT_EQ(b->read(buffer, 0), K_RES_OK);
+  EXPECT_EQ(a->read(buffer, 4), K_RES_IO_ERROR);
+  EXPECT_EQ(std::string(buffer, 4), "####");
+}
+
+TEST(TarArchive, ReopeningForgetsTheOldMembers) {
+  TarBuilder one, two;
+  one.file("one.txt", "1");
+  two.file("two.txt", "2").file("three.txt", "3");
+  restest::writeFile("one.tar", one.bytes);
+  restest::writeFile("two.tar", two.bytes);
+  KResourceArchiveTar archive;
+  ASSERT_EQ(archive.openArchive("one.tar", 0, nullptr), K_RES_OK);
+  ASSERT_EQ(archive.openArchive("two.tar", 0, nullptr), K_RES_OK);
+  EXPECT_EQ(archive.entries.getCount(), 2u);
+  bool ok;
+  load(archive, "one.txt", &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(load(archive, "three.txt", &ok), "3");
+}
+
+} // namespace
