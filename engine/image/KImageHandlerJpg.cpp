@@ -1,0 +1,8 @@
+#include "KImageHandlerJpg.h"
+
+bool KImageHandlerJpg::decode(const uint8_t *data, uint32_t size, KImage *image) { return false; }
+
+bool KImageHandlerJpg::encode(uint8_t **outData, uint32_t *outSize, const KImage *image,
+                              uint32_t quality) {
+  return false;
+}
