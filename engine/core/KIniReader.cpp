@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include "KResource.h"
 
 namespace {
 
@@ -41,6 +44,32 @@ void KIniReader::clear() {
   sectionBodies = nullptr;
   text = nullptr;
   sectionCount = 0;
+}
+
+bool KIniReader::load(const char *path) {
+  clear();
+  KResource file;
+  if (file.open(path, K_RES_READ) != K_RES_OK)
+    return false;
+  uint32_t size = 0;
+  if (file.seek(K_RES_SEEK_END, 0) != K_RES_OK || file.tell(&size) != K_RES_OK ||
+      file.seek(K_RES_SEEK_SET, 0) != K_RES_OK || size == 0)
+    return false;
+  // A garbage size must not end the program: refuse what cannot be held.
+  if (size == UINT32_MAX)
+    return false;
+  text = new (std::nothrow) char[static_cast<size_t>(size) + 1];
+  if (!text)
+    return false;
+  if (file.read(text, size) != K_RES_OK) {
+    delete[] text;
+    text = nullptr;
+    return false;
+  }
+  text[size] = 0;
+  file.close();
+  parse();
+  return true;
 }
 
 void KIniReader::parse() {

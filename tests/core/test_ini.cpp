@@ -129,3 +129,37 @@ TEST(IniReader, GarbageDoesNotCrash) {
 }
 
 } // namespace
+
+#include <cstdio>
+
+#include "KResource.h"
+
+namespace {
+
+void writeFile(const char *path, const std::string &bytes) {
+  FILE *f = fopen(path, "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+TEST(IniReaderLoad, ReadsThroughTheResourceLayer) {
+  KResource::createFilesystemArchive();
+  writeFile("ini_load.ini", "[OPTIONS]\r\nLanguage=2\r\nFullscreen=1\r\n");
+  KIniReader ini;
+  ASSERT_TRUE(ini.load("ini_load.ini"));
+  EXPECT_EQ(ini.getInt("OPTIONS", "Language", 0), 2);
+  EXPECT_EQ(ini.getInt("OPTIONS", "Fullscreen", 0), 1);
+
+  // A failed load empties the reader: every look-up answers its default.
+  EXPECT_FALSE(ini.load("no_such_file.ini"));
+  EXPECT_EQ(ini.getInt("OPTIONS", "Language", 9), 9);
+
+  writeFile("ini_empty.ini", "");
+  EXPECT_FALSE(ini.load("ini_empty.ini"));
+  EXPECT_EQ(ini.text, nullptr);
+  remove("ini_load.ini");
+  remove("ini_empty.ini");
+}
+
+} // namespace
