@@ -71,6 +71,8 @@ struct BoardTest : ::testing::Test {
   RecordingSounds& sounds = hb.sounds;
 
   void play(const LevelRecord& level) {
+    sounds = RecordingSounds();
+    input.releaseAll();
     board.levelSet.records.assign(1, level);
     board.levelSet.current = 0;
     board.enterLevel();
