@@ -235,8 +235,11 @@ def spoken_yeah(espeak):
     """A cheerful "yeah!" spoken by espeak-ng, brought to 44.1 kHz."""
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "yeah.wav")
-        subprocess.run([espeak, "-v", "en-us+f3", "-p", "75", "-s", "125", "-a", "150", "Yeah!", "-w", path],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The plain voice only: espeak-ng's voice variants come out different
+        # from run to run in some environments. A fixed, clean environment too.
+        subprocess.run([espeak, "-v", "en-us", "-p", "80", "-s", "120", "-a", "150", "Yeah!", "-w", path],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       env={"PATH": "/usr/bin:/bin", "HOME": tmp, "LC_ALL": "C"})
         with open(path, "rb") as f:
             data = f.read()
     rate, pcm = read_wav(data)
