@@ -18,9 +18,13 @@ public:
     // (1 English, 0 not chosen yet).
     static const char* fileNameFor(int language);
 
-    // Empties the table, then reads and parses the language's file. An
-    // unreadable file leaves the table empty.
+    // Empties the table, then reads and parses the language's file through
+    // the resource layer (the data folder's path of the name). An unreadable
+    // file leaves the table empty.
+    void load(int language);
+    // The same with another way of reading the file.
     void load(int language, const FileReader& read);
+    static bool readThroughResources(const std::string& name, std::vector<unsigned char>& bytes);
 
     // Empties the table, then parses the bytes of a language file.
     void loadFromMemory(const unsigned char* data, std::size_t size);
