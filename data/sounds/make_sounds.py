@@ -248,9 +248,13 @@ def spoken_yeah(espeak):
     first = next(i for i, v in enumerate(pcm) if abs(v) > quiet)
     last = len(pcm) - next(i for i, v in enumerate(reversed(pcm)) if abs(v) > quiet)
     pcm = pcm[max(0, first - int(0.01 * rate)):last + int(0.01 * rate)]
-    pcm = resample(pcm, rate, RATE)
-    # the voice stops short; let the vowel die away instead
-    return normalise(fade(highpass(pcm, 80.0), 0.005, 0.07), 0.7)
+    pcm = highpass(resample(pcm, rate, RATE), 80.0)
+    # The voice stops short; let the vowel die away instead, from a little
+    # before its last loud moment.
+    loud = 0.25 * max(abs(v) for v in pcm)
+    end = len(pcm) - next(i for i, v in enumerate(reversed(pcm)) if abs(v) > loud)
+    pcm = pcm[:min(len(pcm), end + samples(0.02))]
+    return normalise(fade(pcm, 0.005, 0.11), 0.7)
 
 
 def read_wav(data):
