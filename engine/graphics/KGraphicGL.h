@@ -1,0 +1,214 @@
+#pragma once
+// The OpenGL picture and the OpenGL drawing module: texture upload, the state
+// cache, primitives and blits, and the 2D view the OpenGL window delegates to.
+#include <cstdint>
+
+#include <windows.h>
+
+#include "KDrawGeometry.h"
+#include "KGraphic.h"
+#include "KImage.h"
+#include "KObjectBase.h"
+
+class KWindowGL;
+
+class KGraphicGL : public KGraphic {
+public:
+  KGraphicGL();
+  ~KGraphicGL() override;
+
+  void setColorKey(bool enable, uint8_t c1, uint8_t c2, uint8_t c3) override;
+  void setPreferOneBitAlpha(bool prefer) override;
+  void setMipmapping(bool on) override;
+
+  bool loadImage(const char *fileName, bool hiQuality, bool hasAlpha, bool tiled = false,
+                         int loadMode = K_LOAD_DECODE_AND_UPLOAD, GraphicTile *tiles = nullptr) override;
+  bool loadImageFromMemory(const char *nameForFormat, const uint8_t *data, uint32_t size,
+                                   bool hiQuality, bool hasAlpha, bool tiled = false,
+                                   int loadMode = K_LOAD_DECODE_AND_UPLOAD,
+                                   GraphicTile *tiles = nullptr) override;
+  bool loadImageWithMask(const char *colorFile, const char *maskFile, bool hiQuality,
+                                 bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD,
+                                 GraphicTile *tiles = nullptr) override;
+  bool loadImageWithMaskFromMemory(const char *colorName, const uint8_t *colorData,
+                                           uint32_t colorSize, const char *maskName,
+                                           const uint8_t *maskData, uint32_t maskSize,
+                                           bool hiQuality, bool tiled = false,
+                                           int loadMode = K_LOAD_DECODE_AND_UPLOAD,
+                                           GraphicTile *tiles = nullptr) override;
+  bool loadPixels(uint32_t *pixels, int width, int height, bool hiQuality, bool hasAlpha,
+                          bool tiled = false, GraphicTile *tiles = nullptr) override;
+  void refreshPixels() override;
+  void freeGraphic() override;
+
+  bool createRenderTarget(int width, int height, bool hiQuality, bool alpha, bool depth) override;
+  void requestClear() override;
+  void beginRenderToTarget() override;
+  void endRenderToTarget() override;
+  bool isRenderTargetLost() override;
+  bool captureBackBuffer(PixelCallback callback, bool tiled = false,
+                                 GraphicTile *tiles = nullptr) override;
+
+  float getWidth() override;
+  float getHeight() override;
+  float getTextureWidth() override;
+  float getTextureHeight() override;
+
+  void setLinearFiltering(bool linear) override;
+  void setBlendMode(int mode) override;
+  void setBlendFactors(int src, int dst) override;
+  void setWrapMode(int mode) override;
+  void setBlitColor(float r, float g, float b, float a) override;
+
+  void drawPixel(float x, float y, float r, float g, float b, float a) override;
+  void drawLine(float x1, float y1, float x2, float y2, float r, float g, float b,
+                float a) override;
+  void fillRect(float x1, float y1, float x2, float y2, float r, float g, float b,
+                float a) override;
+  void fillQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                float r, float g, float b, float a) override;
+
+  void blitRect(float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy,
+                        bool flipX = false, bool flipY = false) override;
+  void blitRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
+                                   int16_t dy, float angle, float zoom, bool flipX = false,
+                                   bool flipY = false, float cx = 0, float cy = 0) override;
+  void blitAlphaRect(float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy,
+                             bool flipX = false, bool flipY = false) override;
+  void blitAlphaRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
+                                        int16_t dy, float angle, float zoom, float alpha,
+                                        bool flipX = false, bool flipY = false, float cx = 0,
+                                        float cy = 0) override;
+  void blitAlphaQuad(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3, float sx4,
+                     float sy4, float dx1, float dy1, float dx2, float dy2, float dx3, float dy3,
+                     float dx4, float dy4) override;
+  void blitAlphaRectStretched(float sx1, float sy1, float sx2, float sy2, float dx1,
+                                      float dy1, float dx2, float dy2, float alpha = 1,
+                                      float angle = 0, bool flipX = false, bool flipY = false,
+                                      float cx = 0, float cy = 0) override;
+  void blitRectF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                         bool flipX = false, bool flipY = false) override;
+  void blitRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx,
+                                    float dy, float angle, float zoom, bool flipX = false,
+                                    bool flipY = false, float cx = 0, float cy = 0) override;
+  void blitAlphaRectF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                              bool flipX = false, bool flipY = false) override;
+  void blitAlphaRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx,
+                                         float dy, float angle, float zoom, float alpha,
+                                         bool flipX = false, bool flipY = false, float cx = 0,
+                                         float cy = 0) override;
+  void blitAlphaRectWithMask(float sx1, float sy1, float sx2, float sy2, KGraphic *mask,
+                                     float mx1, float my1, float mx2, float my2, float dx1,
+                                     float dy1, float dx2, float dy2, bool flipX = false,
+                                     bool flipY = false) override;
+  float getTexCoordDivisorX() override;
+  float getTexCoordDivisorY() override;
+
+  bool isTiled() override;
+  void blitTiledRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
+                                int16_t dy, float angle, float zoom, bool flipX, bool flipY,
+                                float cx, float cy) override;
+  void blitTiledAlphaRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
+                                     int16_t dy, float angle, float zoom, float alpha, bool flipX,
+                                     bool flipY, float cx, float cy) override;
+  void blitTiledRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                                 float angle, float zoom, bool flipX, bool flipY, float cx,
+                                 float cy) override;
+  void blitTiledAlphaRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx,
+                                      float dy, float angle, float zoom, float alpha, bool flipX,
+                                      bool flipY, float cx, float cy) override;
+
+  // Lays the image onto texture pages (the mask, when given, is read with the
+  // image's size). Answers false only when no window is attached.
+  bool uploadTextures(const uint32_t *pixels, const uint32_t *maskPixels, int width, int height,
+                      bool tiled, GraphicTile *tiles);
+  void preparePixels(const uint32_t *src, int srcWidth, int srcHeight, uint32_t *dst,
+                     int dstPitch, int x1, int y1, int x2, int y2, int dstX, int dstY);
+  void preparePixelsWithMask(const uint32_t *src, const uint32_t *mask, int srcWidth,
+                             int srcHeight, uint32_t *dst, int dstPitch, int x1, int y1, int x2,
+                             int y2, int dstX, int dstY);
+
+  // ------------------------------------------------ hooks of the OpenGL window
+  // At window creation and after each fullscreen toggle (context current).
+  static void attachWindow(KWindowGL *window);
+  // From the window's destructor: frees the textures of every picture.
+  static void freeAll();
+  // From flipBackBuffer after the swap: ends forgotten render targets and
+  // resets the state cache.
+  static void endFrame();
+  // Letterbox bars and the brightness overlay; uses no picture's settings.
+  static void fillScreenRect(float x1, float y1, float x2, float y2, float r, float g, float b,
+                             float a);
+
+  // ------------------------------------------------------------ picture state
+  uint8_t colorKeyEnabled;
+  uint32_t colorKey;
+  uint8_t preferOneBitAlpha;
+  uint8_t mipmapping;
+  KImage image;
+  KImage maskImage;
+  uint32_t *callerPixels;
+  float width, height;
+  uint8_t hiQuality;
+  uint8_t hasAlpha;
+  uint32_t filter;
+  uint32_t blendSrc, blendDst;
+  uint32_t wrapMode;
+  uint8_t blitColorNotWhite;
+  float blitColor[4];
+  int32_t textureCount;
+  uint32_t textures[kdraw::kMaxPages];
+  int32_t textureFormats[kdraw::kMaxPages];
+  float textureWidths[kdraw::kMaxPages], textureHeights[kdraw::kMaxPages];
+  uint32_t textureTargets[kdraw::kMaxPages];
+  uint8_t filterDirty[kdraw::kMaxPages], wrapDirty[kdraw::kMaxPages];
+  int32_t tileCount;
+  GraphicTile tiles[kdraw::kMaxTiles];
+  uint8_t clearRequested;
+  void *pbuffer;
+  HDC pbufferDC;
+  HGLRC pbufferContext;
+  // Pages that carry a mip chain; the others must never be sampled with a
+  // mipmap minification filter (OpenGL treats them as incomplete).
+  uint8_t pageHasMips[kdraw::kMaxPages];
+
+  // ------------------------------------------------------------ module state
+  static KObjectList<KGraphicGL> instanceList;
+  static KWindowGL *currentWindow;
+  static float yFlipHeight;
+  static kdraw::TargetStack<KGraphicGL> renderTargetStack;
+  static float vertexArray[8], texCoordArray[8], maskTexCoordArray[8];
+  static uint32_t cachedTexture, cachedTarget;
+  static float cachedDivisorX, cachedDivisorY;
+  static uint32_t cachedBlendSrc, cachedBlendDst;
+  static uint8_t colorNotWhite;
+  // Counts of state sent to OpenGL, so tests can see the cache at work.
+  struct StateCalls {
+    uint32_t bindTexture, blendFunc, color, texParameter, draw;
+  };
+  static StateCalls stateCalls;
+
+private:
+  void setUntexturedBlend(float r, float g, float b, float a);
+  void bindPage(int page);
+  void bindTextureOpaque(int page);
+  void bindTextureBlended(int page, float alpha);
+  void sendBlendPair();
+  bool uploadImpl(const uint32_t *pixels, int width, int height, const uint32_t *mask,
+                  int maskWidth, int maskHeight, bool tiled, GraphicTile *tiles);
+  void definePage(int page, int pageWidth, int pageHeight, uint32_t target, int32_t format,
+                  const uint32_t *buffer, bool allowKeep);
+  void deletePage(int page);
+  void blitPlain(float sx1, float sy1, float sx2, float sy2, float dx, float dy, bool flipX,
+                 bool flipY, bool blended);
+  void blitTransformed(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                       float angle, float zoom, float alpha, bool flipX, bool flipY, float cx,
+                       float cy, bool blended);
+  void blitTiled(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
+                 float zoom, float alpha, bool flipX, bool flipY, float cx, float cy,
+                 bool blended);
+  static void emitQuad(const kdraw::TexturedQuad &q);
+  static void resetTextureCache();
+  static void resetCache();
+  static void untexture();
+};
