@@ -1,0 +1,232 @@
+"""Shared helpers for drawing the picture sheets.
+
+Everything is drawn with PIL onto RGBA images. Shapes are drawn on a
+supersampled layer and reduced with premultiplied alpha, so edges are smooth
+and transparent pixels carry no stray colour. Sheets are written by our own
+PNG writer (fixed chunks, fixed zlib level, no time stamps), so the same
+source always gives the same bytes.
+"""
+import math
+import random
+import struct
+import zlib
+
+from PIL import Image, ImageDraw, ImageFont, ImageFilter
+
+KEY = (255, 0, 255)
+FONT_DIR = "/usr/share/fonts/truetype/dejavu/"
+SANS = FONT_DIR + "DejaVuSans.ttf"
+SANS_BOLD = FONT_DIR + "DejaVuSans-Bold.ttf"
+SERIF_BOLD = FONT_DIR + "DejaVuSerif-Bold.ttf"
+
+SS = 4  # supersampling factor of the drawing layers
+
+
+# ------------------------------------------------------------------ PNG out
+def png_bytes(img):
+    """Encodes an RGBA image as an 8-bit RGBA PNG: IHDR, one IDAT, IEND."""
+    img = img.convert("RGBA")
+    w, h = img.size
+    raw = img.tobytes()
+    stride = w * 4
+    rows = b"".join(b"\x00" + raw[y * stride:(y + 1) * stride] for y in range(h))
+
+    def chunk(tag, data):
+        body = tag + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    ihdr = struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)
+    comp = zlib.compressobj(9, zlib.DEFLATED, 15, 9, zlib.Z_DEFAULT_STRATEGY)
+    idat = comp.compress(rows) + comp.flush()
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", idat) + chunk(b"IEND", b"")
+
+
+def finish_keyed(img):
+    """Prepares a sheet that the game loads with the magenta colour key:
+    every fully transparent pixel becomes exactly the key, and no visible
+    pixel keeps the key's colour by accident."""
+    px = img.load()
+    w, h = img.size
+    for y in range(h):
+        for x in range(w):
+            r, g, b, a = px[x, y]
+            if a == 0:
+                px[x, y] = (255, 0, 255, 0)
+            elif (r, g, b) == KEY:
+                px[x, y] = (254, 0, 255, a)
+    return img
+
+
+def finish_opaque(img, under=(0, 0, 0)):
+    """Flattens a sheet that is drawn without blending onto a solid colour."""
+    base = Image.new("RGBA", img.size, under + (255,))
+    base.alpha_composite(img)
+    px = base.load()
+    w, h = base.size
+    for y in range(h):
+        for x in range(w):
+            r, g, b, a = px[x, y]
+            if (r, g, b) == KEY:
+                px[x, y] = (254, 0, 255, 255)
+    return base
+
+
+def save(img, path):
+    with open(path, "wb") as f:
+        f.write(png_bytes(img))
+
+
+# ------------------------------------------------------------- drawing layers
+class Layer:
+    """A supersampled RGBA drawing surface of w x h final pixels.
+
+    Coordinates given to its methods are in final pixels (floats allowed);
+    they are scaled by SS internally."""
+
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+        self.d = ImageDraw.Draw(self.img)
+
+    @staticmethod
+    def s(v):
+        return v * SS
+
+    def box(self, x1, y1, x2, y2):
+        return [x1 * SS, y1 * SS, x2 * SS - 1, y2 * SS - 1]
+
+    def ellipse(self, x1, y1, x2, y2, fill=None, outline=None, width=0):
+        self.d.ellipse(self.box(x1, y1, x2, y2), fill=fill, outline=outline,
+                       width=int(round(width * SS)))
+
+    def circle(self, cx, cy, r, fill=None, outline=None, width=0):
+        self.ellipse(cx - r, cy - r, cx + r, cy + r, fill, outline, width)
+
+    def rect(self, x1, y1, x2, y2, fill=None, outline=None, width=0):
+        self.d.rectangle(self.box(x1, y1, x2, y2), fill=fill, outline=outline,
+                         width=int(round(width * SS)))
+
+    def rrect(self, x1, y1, x2, y2, r, fill=None, outline=None, width=0):
+        self.d.rounded_rectangle(self.box(x1, y1, x2, y2), radius=r * SS, fill=fill,
+                                 outline=outline, width=int(round(width * SS)))
+
+    def poly(self, pts, fill=None, outline=None, width=0):
+        p = [(x * SS, y * SS) for x, y in pts]
+        self.d.polygon(p, fill=fill)
+        if outline is not None and width > 0:
+            self.d.line(p + [p[0]], fill=outline, width=int(round(width * SS)), joint="curve")
+
+    def line(self, pts, fill, width=1.0, round_caps=True):
+        p = [(x * SS, y * SS) for x, y in pts]
+        wd = max(1, int(round(width * SS)))
+        self.d.line(p, fill=fill, width=wd, joint="curve")
+        if round_caps:
+            rr = wd / 2.0
+            for (x, y) in (p[0], p[-1]):
+                self.d.ellipse([x - rr, y - rr, x + rr, y + rr], fill=fill)
+
+    def arc(self, x1, y1, x2, y2, start, end, fill, width=1.0):
+        self.d.arc(self.box(x1, y1, x2, y2), start, end, fill=fill, width=int(round(width * SS)))
+
+    def text(self, x, y, s, size, fill, font=SANS_BOLD, anchor="la", stroke=0, stroke_fill=None):
+        f = ImageFont.truetype(font, int(round(size * SS)))
+        self.d.text((x * SS, y * SS), s, font=f, fill=fill, anchor=anchor,
+                    stroke_width=int(round(stroke * SS)), stroke_fill=stroke_fill)
+
+    def paste_layer(self, other, x, y):
+        """Composites another layer's full-resolution image at (x, y)."""
+        self.img.alpha_composite(other.img, (int(x * SS), int(y * SS)))
+
+    def result(self):
+        """The layer reduced to its final size with premultiplied alpha."""
+        pre = self.img.convert("RGBa")
+        small = pre.resize((self.w, self.h), Image.BOX)
+        return small.convert("RGBA")
+
+
+def text_size(s, size, font=SANS_BOLD):
+    f = ImageFont.truetype(font, int(round(size * SS)))
+    l, t, r, b = f.getbbox(s)
+    return (r - l) / SS, (b - t) / SS
+
+
+def place(sheet, img, x, y):
+    """Composites a finished picture onto a sheet at (x, y)."""
+    sheet.alpha_composite(img, (x, y))
+
+
+def put(sheet, img, x, y):
+    """Copies a picture onto a sheet, replacing what is there."""
+    sheet.paste(img, (x, y))
+
+
+def shadow(img, dx=1, dy=1, blur=1.0, alpha=0.45):
+    """A soft drop shadow of a picture, offset by (dx, dy), under the picture."""
+    w, h = img.size
+    a = img.getchannel("A").point(lambda v: int(v * alpha))
+    sh = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    sh.putalpha(a)
+    sh = sh.filter(ImageFilter.GaussianBlur(blur)) if blur > 0 else sh
+    out = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    out.alpha_composite(sh, (dx, dy)) if dx >= 0 and dy >= 0 else out.paste(sh, (dx, dy))
+    out.alpha_composite(img)
+    return out
+
+
+def crop_fit(img, w, h):
+    """The top-left w x h of a picture."""
+    return img.crop((0, 0, w, h))
+
+
+def mix(c1, c2, t):
+    return tuple(int(round(a + (b - a) * t)) for a, b in zip(c1, c2))
+
+
+def shade(c, f):
+    """Scales a colour towards black (f < 1) or white (f > 1)."""
+    if f <= 1:
+        return tuple(int(round(v * f)) for v in c[:3]) + tuple(c[3:])
+    t = f - 1
+    return tuple(int(round(v + (255 - v) * t)) for v in c[:3]) + tuple(c[3:])
+
+
+def rng(seed):
+    return random.Random(seed)
+
+
+def vgradient(w, h, top, bottom):
+    img = Image.new("RGBA", (w, h))
+    px = img.load()
+    for y in range(h):
+        c = mix(top, bottom, y / max(1, h - 1))
+        for x in range(w):
+            px[x, y] = c + (255,) if len(c) == 3 else c
+    return img
+
+
+def noise_texture(w, h, base, amount, seed, wrap=True, scale=1):
+    """A tileable value-noise texture around a base colour."""
+    r = rng(seed)
+    gw, gh = max(1, w // scale), max(1, h // scale)
+    grid = [[r.uniform(-1, 1) for _ in range(gw)] for _ in range(gh)]
+    img = Image.new("RGBA", (w, h))
+    px = img.load()
+    for y in range(h):
+        for x in range(w):
+            fx, fy = x / scale, y / scale
+            x0, y0 = int(fx) % gw, int(fy) % gh
+            x1, y1 = (x0 + 1) % gw, (y0 + 1) % gh
+            tx, ty = fx - int(fx), fy - int(fy)
+            tx, ty = tx * tx * (3 - 2 * tx), ty * ty * (3 - 2 * ty)
+            v = (grid[y0][x0] * (1 - tx) + grid[y0][x1] * tx) * (1 - ty) + \
+                (grid[y1][x0] * (1 - tx) + grid[y1][x1] * tx) * ty
+            px[x, y] = tuple(max(0, min(255, int(round(c + v * amount)))) for c in base) + (255,)
+    return img
+
+
+def rotate_pic(img, quarter_turns):
+    """Rotates a picture by multiples of 90 degrees counter-clockwise."""
+    ops = {0: None, 1: Image.Transpose.ROTATE_90, 2: Image.Transpose.ROTATE_180,
+           3: Image.Transpose.ROTATE_270}
+    op = ops[quarter_turns % 4]
+    return img if op is None else img.transpose(op)
