@@ -11,12 +11,16 @@ function(tobrel_engine_sources)
   target_include_directories(tobrel_engine PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
-# tobrel_test(name SOURCES ... [LIBS ...] [WIN32_ONLY] [TIMEOUT s] [LABELS ...])
+# tobrel_test(name SOURCES ... [LIBS ...] [WIN32_ONLY] [TIMEOUT s] [LABELS ...]
+#             [DISPLAY WxHxD])
 # One GoogleTest program; in the win32 build CTest runs it under Wine.
+# DISPLAY (win32 only) runs it on an X display and Wine server of its own at
+# that desktop size (tools/run_on_display.sh), away from the windows of the
+# tests running beside it.
 # Tests find their fixtures through TOBREL_TEST_DATA (tests/data) and may write
 # into their own working directory.
 function(tobrel_test name)
-  cmake_parse_arguments(T "WIN32_ONLY;NO_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "WIN32_ONLY;NO_MAIN" "TIMEOUT;DISPLAY" "SOURCES;LIBS;LABELS" ${ARGN})
   if(T_WIN32_ONLY AND NOT TOBREL_WIN32)
     return()
   endif()
@@ -29,7 +33,14 @@ function(tobrel_test name)
   target_compile_definitions(${name} PRIVATE TOBREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   set(wd ${CMAKE_CURRENT_BINARY_DIR}/${name}.wd)
   file(MAKE_DIRECTORY ${wd})
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${wd})
+  if(T_DISPLAY AND TOBREL_WIN32)
+    add_test(NAME ${name}
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tools/run_on_display.sh ${T_DISPLAY}
+                     $<TARGET_FILE:${name}>
+             WORKING_DIRECTORY ${wd})
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${wd})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 180)
   endif()

@@ -1,10 +1,275 @@
-// Device-free pieces of the game window.
+// Device-free pieces of the game window: the fullscreen layout, the bars, the
+// cursor clip, the frame limiter and averages, and the small helpers.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "KWindowMath.h"
 
-TEST(WindowMath, Placeholder) { EXPECT_EQ(bytesToKilobytesRoundedUp(1), 1u); }
+namespace {
+
+struct LayoutCase {
+  int desktopWidth, desktopHeight;
+  int kind;
+  float scale;
+  int x, y, w, h;
+  int modeWidth, modeHeight;
+};
+
+}  // namespace
+
+TEST(AspectLayout, FullscreenTableForA640x480Game) {
+  const LayoutCase cases[] = {
+      {1920, 1080, K_ASPECT_WIDESCREEN, 2.25f, 240, 0, 1440, 1080, 1920, 1080},
+      {1280, 1024, K_ASPECT_NARROW, 2.0f, 0, 32, 1280, 960, 1280, 1024},
+      {1024, 768, K_ASPECT_WIDESCREEN, 1.6f, 0, 0, 1024, 768, 1024, 768},
+      {1280, 800, K_ASPECT_WIDESCREEN, 800.0f / 480.0f, 107, 0, 1066, 800, 1280, 800},
+      {1366, 768, K_ASPECT_WIDESCREEN, 1.6f, 171, 0, 1024, 768, 1366, 768},
+      {2560, 1080, K_ASPECT_NONE, 1.0f, 0, 0, 640, 480, 640, 480},
+      {600, 800, K_ASPECT_NONE, 1.0f, 0, 0, 640, 480, 640, 480},
+  };
+  for (const LayoutCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.desktopWidth << "x" << c.desktopHeight);
+    KAspectLayout l = computeAspectLayout(640, 480, c.desktopWidth, c.desktopHeight, true, true);
+    EXPECT_EQ(l.kind, c.kind);
+    EXPECT_EQ(l.corrected, c.kind == K_ASPECT_WIDESCREEN || c.kind == K_ASPECT_NARROW);
+    EXPECT_EQ(l.widescreen, c.kind == K_ASPECT_WIDESCREEN);
+    EXPECT_FLOAT_EQ(l.scale, c.scale);
+    EXPECT_EQ(l.x, c.x);
+    EXPECT_EQ(l.y, c.y);
+    EXPECT_EQ(l.width, c.w);
+    EXPECT_EQ(l.height, c.h);
+    EXPECT_EQ(l.windowWidth, c.modeWidth);
+    EXPECT_EQ(l.windowHeight, c.modeHeight);
+  }
+}
+
+TEST(AspectLayout, WindowedOrNotAllowedKeepsTheGameSize) {
+  KAspectLayout windowed = computeAspectLayout(640, 480, 1920, 1080, false, true);
+  EXPECT_EQ(windowed.kind, K_ASPECT_WINDOWED);
+  KAspectLayout notAllowed = computeAspectLayout(640, 480, 1920, 1080, true, false);
+  EXPECT_EQ(notAllowed.kind, K_ASPECT_NOT_ALLOWED);
+  for (const KAspectLayout &l : {windowed, notAllowed}) {
+    EXPECT_FALSE(l.corrected);
+    EXPECT_FALSE(l.widescreen);
+    EXPECT_EQ(l.width, 640);
+    EXPECT_EQ(l.height, 480);
+    EXPECT_EQ(l.windowWidth, 640);
+    EXPECT_EQ(l.windowHeight, 480);
+  }
+}
+
+TEST(AspectLayout, RatioJustBelowTheGamesGetsNoCorrection) {
+  // 1.3243 lies within 0.01 below 4:3; 1.3 lies further below it.
+  EXPECT_EQ(computeAspectLayout(640, 480, 1324, 1000, true, true).kind, K_ASPECT_NONE);
+  EXPECT_EQ(computeAspectLayout(640, 480, 1300, 1000, true, true).kind, K_ASPECT_NARROW);
+  // Exactly 2.0 and exactly 1.0 are outside both layouts.
+  EXPECT_EQ(computeAspectLayout(640, 480, 2000, 1000, true, true).kind, K_ASPECT_NONE);
+  EXPECT_EQ(computeAspectLayout(640, 480, 1000, 1000, true, true).kind, K_ASPECT_NONE);
+  // A zero-sized desktop is no division by zero.
+  EXPECT_EQ(computeAspectLayout(640, 480, 0, 0, true, true).kind, K_ASPECT_NONE);
+}
+
+TEST(Letterbox, BarsBesideOrAboveTheGame) {
+  KRectF bars[2];
+  // 1280x800 widescreen: bars left and right.
+  ASSERT_EQ(computeLetterboxBars(107, 0, 1066, 800, bars), 2);
+  EXPECT_FLOAT_EQ(bars[0].x1, -1);
+  EXPECT_FLOAT_EQ(bars[0].y1, -1);
+  EXPECT_FLOAT_EQ(bars[0].x2, 107);
+  EXPECT_FLOAT_EQ(bars[0].y2, 801);
+  EXPECT_FLOAT_EQ(bars[1].x1, 1173);
+  EXPECT_FLOAT_EQ(bars[1].x2, 2 * 107 + 1066 + 1);
+  EXPECT_FLOAT_EQ(bars[1].y2, 801);
+  // 1280x1024 narrow: bars above and below.
+  ASSERT_EQ(computeLetterboxBars(0, 32, 1280, 960, bars), 2);
+  EXPECT_FLOAT_EQ(bars[0].x2, 1281);
+  EXPECT_FLOAT_EQ(bars[0].y2, 32);
+  EXPECT_FLOAT_EQ(bars[1].y1, 992);
+  EXPECT_FLOAT_EQ(bars[1].y2, 1025);
+  // An equal ratio leaves only the edge strips.
+  EXPECT_EQ(computeLetterboxBars(0, 0, 1024, 768, bars), 0);
+
+  KRectF strips[2];
+  computeEdgeStrips(640, 480, strips);
+  EXPECT_FLOAT_EQ(strips[0].x1, 639.5f);
+  EXPECT_FLOAT_EQ(strips[0].x2, 642);
+  EXPECT_FLOAT_EQ(strips[1].y1, 479.5f);
+  EXPECT_FLOAT_EQ(strips[1].y2, 482);
+}
+
+TEST(Letterbox, BrightnessOverlay) {
+  float alpha = -1;
+  EXPECT_TRUE(brightnessOverlayAlpha(0.25f, &alpha));
+  EXPECT_FLOAT_EQ(alpha, 0.75f);
+  EXPECT_TRUE(brightnessOverlayAlpha(-1.0f, &alpha));  // not clamped
+  EXPECT_FLOAT_EQ(alpha, 2.0f);
+  EXPECT_FALSE(brightnessOverlayAlpha(1.0f, &alpha));
+  EXPECT_FALSE(brightnessOverlayAlpha(3.0f, &alpha));
+  EXPECT_FALSE(brightnessOverlayAlpha(std::numeric_limits<float>::quiet_NaN(), &alpha));
+}
+
+TEST(CursorClip, GameRectangleOrActualRectangle) {
+  // Uncorrected: the game rectangle, identity mapping.
+  KCursorClip c = computeCursorClip(640, 480, 0, 0, 640, 480, false, false);
+  EXPECT_FALSE(c.mapped);
+  EXPECT_EQ(c.right, 639);
+  EXPECT_EQ(c.bottom, 479);
+  EXPECT_FLOAT_EQ(c.scale, 1.0f);
+  // Corrected: the actual rectangle and its mapping.
+  c = computeCursorClip(640, 480, 107, 0, 1066, 800, true, false);
+  EXPECT_TRUE(c.mapped);
+  EXPECT_EQ(c.left, 107);
+  EXPECT_EQ(c.right, 1172);
+  EXPECT_EQ(c.bottom, 799);
+  EXPECT_EQ(c.offsetX, 107);
+  EXPECT_FLOAT_EQ(c.scale, 480.0f / 800.0f);
+  // Hidden system cursor on an enlarged game keeps the game rectangle.
+  c = computeCursorClip(640, 480, 107, 0, 1066, 800, true, true);
+  EXPECT_FALSE(c.mapped);
+  EXPECT_EQ(c.right, 639);
+}
+
+namespace {
+// A clock that moves only when the limiter sleeps.
+struct FakeClock {
+  uint32_t now = 1000;
+  int sleeps = 0;
+};
+}  // namespace
+
+TEST(FrameLimiter, SixtyFramesAlternateSixteenAndSeventeen) {
+  FakeClock clock;
+  float carry = 0.0f;
+  int32_t last = (int32_t)clock.now;
+  std::vector<int> taken;
+  for (int frame = 0; frame < 9; frame++) {
+    uint32_t start = clock.now;
+    uint32_t now = runFrameLimiter(
+        60, last, &carry, clock.now, [&]() { return clock.now; },
+        [&]() {
+          clock.now++;
+          clock.sleeps++;
+        });
+    taken.push_back((int)(now - start));
+    last = (int32_t)now;
+  }
+  EXPECT_EQ(taken, (std::vector<int>{16, 17, 16, 17, 17, 16, 17, 17, 16}));
+  EXPECT_EQ(taken[1] + taken[2] + taken[3], 50);
+}
+
+TEST(FrameLimiter, NoRateOrNoPreviousFrameNeverSleeps) {
+  float carry = 0.5f;
+  int sleeps = 0;
+  auto clock = []() { return 5u; };
+  auto sleep1 = [&]() { sleeps++; };
+  EXPECT_EQ(runFrameLimiter(0, 0, &carry, 5, clock, sleep1), 5u);
+  EXPECT_EQ(runFrameLimiter(-1, 0, &carry, 5, clock, sleep1), 5u);
+  EXPECT_EQ(runFrameLimiter(60, -1, &carry, 5, clock, sleep1), 5u);
+  EXPECT_EQ(sleeps, 0);
+  EXPECT_FLOAT_EQ(carry, 0.5f);
+}
+
+TEST(FrameLimiter, ALongFrameIsMadeUpByTheNextOnes) {
+  float carry = 0.0f;
+  int sleeps = 0;
+  uint32_t now = 0;
+  auto clock = [&]() { return now; };
+  auto sleep1 = [&]() {
+    now++;
+    sleeps++;
+  };
+  // A 100 ms frame drives the carry negative by the excess.
+  now = 100;
+  now = runFrameLimiter(60, 0, &carry, now, clock, sleep1);
+  EXPECT_EQ(sleeps, 0);
+  EXPECT_NEAR(carry, 16.6667f - 100.0f, 1e-3);
+  // The following frames run without waiting until it is made up.
+  uint32_t start = now;
+  now = runFrameLimiter(60, (int32_t)start, &carry, now + 5, clock, sleep1);
+  EXPECT_EQ(sleeps, 0);
+}
+
+TEST(FrameTiming, DurationsAndAverage) {
+  EXPECT_EQ(frameDuration(500, -1), 0);
+  EXPECT_EQ(frameDuration(500, 480), 20);
+  EXPECT_EQ(frameDuration(10000, 10), 2000);   // long gaps are capped
+  EXPECT_EQ(frameDuration(100, 200), 0);       // a clock that went back
+  EXPECT_EQ(frameDuration(5, (int32_t)0xFFFFFFF0u), 21);  // wrap of the clock
+
+  double times[8] = {0};
+  int32_t count = 0;
+  EXPECT_DOUBLE_EQ(recordFrameTime(times, &count, 0), 0.0);
+  EXPECT_DOUBLE_EQ(averageFrameTimeOrDefault(0.0), 16.666666666666668);
+  EXPECT_DOUBLE_EQ(recordFrameTime(times, &count, 20), 10.0);
+  for (int i = 0; i < 10; i++)
+    recordFrameTime(times, &count, 30);
+  EXPECT_EQ(count, 8);
+  EXPECT_DOUBLE_EQ(recordFrameTime(times, &count, 70), (7 * 30 + 70) / 8.0);
+  EXPECT_DOUBLE_EQ(averageFrameTimeOrDefault(std::nan("")), 16.666666666666668);
+}
+
+TEST(WindowHelpers, TitleWidening) {
+  uint16_t title[256];
+  std::memset(title, 0xAB, sizeof(title));
+  widenTitle("Tobrel", title);
+  EXPECT_EQ(title[0], 'T');
+  EXPECT_EQ(title[6], 0);
+
+  char longTitle[301];
+  std::memset(longTitle, 'x', 300);
+  longTitle[300] = 0;
+  longTitle[10] = (char)0xE4;
+  widenTitle(longTitle, title);
+  EXPECT_EQ(title[254], 'x');
+  EXPECT_EQ(title[255], 0);
+  EXPECT_EQ(title[10], 0xFFE4);  // bytes above 127 are sign-extended
+
+  widenTitle(nullptr, title);
+  EXPECT_EQ(title[0], 0);
+}
+
+TEST(WindowHelpers, AdapterNameCopy) {
+  char buffer[12];
+  std::memset(buffer, '#', sizeof(buffer));
+  copyAdapterName("ABCDEFGHIJKLMNOPQRST", buffer, 8);
+  EXPECT_STREQ(buffer, "ABCDEFG");
+  EXPECT_EQ(buffer[8], '#');
+  copyAdapterName("AB", buffer, 6);
+  EXPECT_EQ(std::memcmp(buffer, "AB\0\0\0\0", 6), 0);  // padded with zeros
+  // A size below 1 writes nothing at all (not before the buffer either).
+  char guarded[3] = {'<', '=', '>'};
+  copyAdapterName("ABC", guarded + 1, 0);
+  copyAdapterName("ABC", guarded + 1, -5);
+  EXPECT_EQ(guarded[0], '<');
+  EXPECT_EQ(guarded[1], '=');
+  EXPECT_EQ(guarded[2], '>');
+}
+
+TEST(WindowHelpers, KilobytesRoundUpWithoutWrapping) {
+  EXPECT_EQ(bytesToKilobytesRoundedUp(0), 0u);
+  EXPECT_EQ(bytesToKilobytesRoundedUp(1), 1u);
+  EXPECT_EQ(bytesToKilobytesRoundedUp(1024), 1u);
+  EXPECT_EQ(bytesToKilobytesRoundedUp(1025), 2u);
+  EXPECT_EQ(bytesToKilobytesRoundedUp(0xFFFFFFFFu), 4194304u);
+  EXPECT_EQ(bytesToKilobytesRoundedUp(0xFFFFFC01u), 4194304u);
+}
+
+TEST(WindowHelpers, VersionAndExtensionProbes) {
+  EXPECT_DOUBLE_EQ(parseGLVersion(nullptr), 1.0);
+  EXPECT_DOUBLE_EQ(parseGLVersion("4.5 (Compatibility Profile) Mesa 22.3.6"), 4.5);
+  EXPECT_DOUBLE_EQ(parseGLVersion("1.1.0"), 1.1);
+
+  EXPECT_EQ(clampToEdgeModeFor(1.1, "GL_ARB_x GL_SGIS_texture_edge_clamp"), 1);
+  EXPECT_EQ(clampToEdgeModeFor(1.1, "GL_EXT_texture_edge_clamp GL_SGIS_texture_edge_clamp"), 2);
+  EXPECT_EQ(clampToEdgeModeFor(1.2, ""), 2);
+  EXPECT_EQ(clampToEdgeModeFor(1.1, "GL_ARB_multitexture"), 0);
+
+  EXPECT_TRUE(containsNoCase("GDI Generic", "gdi generic"));
+  EXPECT_TRUE(containsNoCase("by MICROSOFT Corporation", "microsoft corporation"));
+  EXPECT_FALSE(containsNoCase("llvmpipe (LLVM 15.0.6, 256 bits)", "gdi generic"));
+  EXPECT_FALSE(containsNoCase(nullptr, "gdi generic"));
+}
