@@ -24,6 +24,9 @@ cp -a "$base"/*.reg "$run/prefix/"
 [ -e "$base/.update-timestamp" ] && cp -a "$base/.update-timestamp" "$run/prefix/"
 ln -s "$(readlink -f "$base/drive_c")" "$run/prefix/drive_c"
 cp -a "$base/dosdevices" "$run/prefix/dosdevices"
+# With no window manager on the display, Wine would wait two seconds for one
+# at every window teardown; let Wine place the windows itself.
+printf '\n[Software\\\\Wine\\\\X11 Driver] 1700000000\n"Managed"="N"\n' >> "$run/prefix/user.reg"
 export WINEPREFIX="$run/prefix"
 
 # Xvfb picks a free display number itself: several of these run at once.

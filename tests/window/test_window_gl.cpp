@@ -1,29 +1,52 @@
-// The OpenGL game window for real, on the test display.
+// The OpenGL game window for real, on a display of its own: creation, the
+// acceleration test, re-creation, the window procedure's events and quit
+// handling, and the inactive wait.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "KLog.h"
 #include "KWindow.h"
 #include "KWindowGL.h"
+#include "window_test_util.h"
 
 namespace {
 
-std::string logText() { return std::string(KLog::pendingText, KLog::pendingLength); }
+KWindowGL *openWindowed(const char *title = "Tobrel test") {
+  KWindowGL *w = static_cast<KWindowGL *>(createWindow(K_RENDERER_OPENGL, false));
+  EXPECT_TRUE(w->createGameWindow(640, 480, -1, true, title));
+  return w;
+}
 
-struct Pixel {
-  int r, g, b;
-};
+bool quitMessageQueued() {
+  MSG msg;
+  return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+}
 
-// Reads one pixel of the back buffer, in window coordinates with y down.
-Pixel readPixel(KWindowGL *w, int x, int y) {
-  unsigned char rgba[4] = {0, 0, 0, 0};
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(x, w->windowHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  return {rgba[0], rgba[1], rgba[2]};
+std::vector<KEvent> g_events;
+bool g_callbackAnswer = true;
+bool recordEvent(KEvent *e) {
+  g_events.push_back(*e);
+  return g_callbackAnswer;
+}
+
+std::vector<int> eventTypes() {
+  std::vector<int> t;
+  for (const KEvent &e : g_events)
+    t.push_back(e.type);
+  return t;
+}
+
+// A plain window that takes the foreground from the game window.
+HWND bringOtherWindowToFront() {
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetForegroundWindow(other);
+  return other;
 }
 
 }  // namespace
@@ -41,6 +64,8 @@ TEST(WindowGL, FactoryMakesAnUnopenedWindowWithDefaults) {
   EXPECT_EQ(w->getWindowHandle(), nullptr);
   w->setTitle("ignored");  // no window yet: nothing stored
   EXPECT_EQ(static_cast<KWindowGL *>(w)->title[0], 0);
+  w->minimize();
+  w->restore();
   EXPECT_DOUBLE_EQ(w->getAverageFrameTime(), 1000.0 / 60.0);
 
   // A type without a back end leaves the stored type alone.
@@ -51,35 +76,333 @@ TEST(WindowGL, FactoryMakesAnUnopenedWindowWithDefaults) {
 }
 
 TEST(WindowGL, OpensWithCurrentContextAndPresents) {
-  KWindowGL *w = static_cast<KWindowGL *>(createWindow(K_RENDERER_OPENGL, false));
-  ASSERT_TRUE(w->createGameWindow(640, 480, -1, true, "Tobrel test"));
+  clearLog();
+  KWindowGL *w = openWindowed();
   EXPECT_TRUE(IsWindow(w->getWindowHandle()));
   EXPECT_EQ(wglGetCurrentContext(), w->hglrc);
   EXPECT_EQ(w->getGameWidth(), 640);
   EXPECT_EQ(w->getActualWidth(), 640);
   EXPECT_GT(w->getColorDepth(), 0);
-  EXPECT_GT(w->maxTextureSize, 0);
+  EXPECT_GE(w->getRefreshRate(), 0);  // Xvfb reports no frequency
   EXPECT_TRUE(w->hasFocus());
+  EXPECT_FALSE(w->fullScreen);
+  int texW = 0, texH = 0;
+  EXPECT_TRUE(w->getMaxTextureSize(&texW, &texH));
+  EXPECT_GT(texW, 0);
+  EXPECT_EQ(texW, texH);
+  EXPECT_EQ(w->getVideoMemoryKB(), -1);
+  EXPECT_EQ(w->getAvailableTextureMemoryKB(), 0);
+  EXPECT_EQ(w->clampToEdgeMode, 2);  // any OpenGL of at least 1.2
 
   RECT client;
   GetClientRect(w->getWindowHandle(), &client);
   EXPECT_EQ(client.right, 640);
   EXPECT_EQ(client.bottom, 480);
-  wchar_t text[64];
-  GetWindowTextW(w->getWindowHandle(), text, 64);
+  wchar_t text[300];
+  GetWindowTextW(w->getWindowHandle(), text, 300);
   EXPECT_STREQ(text, L"Tobrel test");
+  wchar_t className[64];
+  GetClassNameW(w->getWindowHandle(), className, 64);
+  EXPECT_STREQ(className, getWindowClassName());
+  EXPECT_EQ(GetWindowLongW(w->getWindowHandle(), GWL_STYLE) & 0x00CA0000, 0x00CA0000);
 
-  std::string log = logText();
-  EXPECT_NE(log.find("OpenGL: creating 640x480 game window (windowed mode)"), std::string::npos);
-  EXPECT_NE(log.find("OpenGL: game window successfully created, actual size is 640x480"),
-            std::string::npos);
-  EXPECT_NE(log.find("OpenGL: display adapter is '"), std::string::npos);
+  EXPECT_EQ(countInLog("OpenGL: creating 640x480 game window (windowed mode)"), 1u);
+  EXPECT_EQ(countInLog("OpenGL: game window successfully created, actual size is 640x480"), 1u);
+  EXPECT_EQ(countInLog("OpenGL: display adapter is '"), 1u);
+  EXPECT_EQ(countInLog("OpenGL: clamp to edge is supported"), 1u);
+  EXPECT_EQ(countInLog("OpenGL: system supports version "), 1u);
+
+  // The adapter name is the renderer string, cut to the caller's buffer.
+  char name[8];
+  std::memset(name, '#', sizeof(name));
+  w->getDisplayAdapterName(name, 4);
+  EXPECT_EQ(std::strlen(name), 3u);
+  EXPECT_EQ(std::strncmp(name, w->adapterName, 3), 0);
+  EXPECT_EQ(name[4], '#');
+  char guarded[3] = {'<', '=', '>'};
+  w->getDisplayAdapterName(guarded + 1, 0);  // writes nothing, not even before the buffer
+  EXPECT_EQ(guarded[0], '<');
+  EXPECT_EQ(guarded[1], '=');
 
   glClearColor(1, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  Pixel p = readPixel(w, 10, 10);
-  EXPECT_EQ(p.r, 255);
-  EXPECT_EQ(p.g, 0);
+  EXPECT_EQ(readPixel(w, GL_BACK, 10, 10), (Rgb{255, 0, 0}));
   w->flipBackBuffer(false);
+  POINT origin = {0, 0};
+  ClientToScreen(w->getWindowHandle(), &origin);
+  EXPECT_EQ(screenPixel(origin.x + 320, origin.y + 240), (Rgb{255, 0, 0}));
+
+  // A long title is cut to 255 characters.
+  std::string longTitle(300, 'x');
+  w->setTitle(longTitle.c_str());
+  EXPECT_EQ(GetWindowTextW(w->getWindowHandle(), text, 300), 255);
+
+  EXPECT_TRUE(w->fitsDesktop(640, 480));
+  EXPECT_FALSE(w->fitsDesktop(w->getDesktopWidth(), w->getDesktopHeight()));
+
+  w->minimize();
+  EXPECT_TRUE(IsIconic(w->getWindowHandle()));
+  w->restore();
+  EXPECT_FALSE(IsIconic(w->getWindowHandle()));
   delete w;
+  EXPECT_EQ(countInLog("OpenGL: cleaned up"), 1u);
+}
+
+TEST(WindowGL, AccelerationTestKeepsTheLiveContextCurrent) {
+  KWindowGL *w = openWindowed();
+  bool accelerated = w->isHardwareAccelerated();
+  EXPECT_TRUE(w->accelTestDone);
+  // The software renderer here is not the "GDI Generic" one.
+  EXPECT_EQ(accelerated, !containsNoCase(w->adapterName, "gdi generic"));
+  EXPECT_EQ(wglGetCurrentContext(), w->hglrc);
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_EQ(readPixel(w, GL_BACK, 5, 5), (Rgb{0, 255, 0}));
+  // The test window is gone and its class with it.
+  EXPECT_EQ(FindWindowW(L"__tolva_opengl_acceltest_class_", nullptr), nullptr);
+  EXPECT_EQ(w->isHardwareAccelerated(), accelerated);
+  delete w;
+}
+
+TEST(WindowGL, RecreatedWindowDoesNotReportQuit) {
+  KWindowGL *w = openWindowed();
+  HWND first = w->getWindowHandle();
+  ASSERT_TRUE(w->createGameWindow(640, 480, -1, true, "again"));
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_TRUE(IsWindow(w->getWindowHandle()));
+  EXPECT_FALSE(w->isQuitRequested());
+  EXPECT_FALSE(quitMessageQueued());
+  delete w;
+  EXPECT_FALSE(quitMessageQueued());
+}
+
+TEST(WindowGL, CloseAndQuitRaiseTheQuitFlag) {
+  KWindowGL *w = openWindowed();
+  EXPECT_EQ(SendMessageW(w->getWindowHandle(), WM_CLOSE, 0, 0), 1);
+  EXPECT_TRUE(w->isQuitRequested());
+  EXPECT_TRUE(IsWindow(w->getWindowHandle()));  // closing leaves the window to its owner
+  EXPECT_TRUE(quitMessageQueued());
+  w->setQuitRequested(false);
+  EXPECT_FALSE(w->isQuitRequested());
+  w->quit();
+  EXPECT_TRUE(w->isQuitRequested());
+  EXPECT_TRUE(quitMessageQueued());
+
+  // A hook that refuses WM_CLOSE does not stop the quit.
+  w->setQuitRequested(false);
+  w->setMessageHook([](HWND, UINT, WPARAM, LPARAM) { return false; });
+  SendMessageW(w->getWindowHandle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(w->isQuitRequested());
+  quitMessageQueued();
+  delete w;
+}
+
+TEST(WindowGL, BackgroundWindowWaitsAndACloseEndsTheWait) {
+  KWindowGL *w = openWindowed();
+  HWND game = w->getWindowHandle();
+  HWND other = bringOtherWindowToFront();
+  w->processEvents();
+  if (GetForegroundWindow() != other) {
+    DestroyWindow(other);
+    delete w;
+    GTEST_SKIP() << "the other window did not come to the front";
+  }
+  // The deactivation lets one more frame through without waiting.
+  EXPECT_TRUE(w->skipNextWait);
+  w->flipBackBuffer(true);
+  EXPECT_FALSE(w->skipNextWait);
+  // A frame that does not ask to wait never blocks.
+  w->flipBackBuffer(false);
+
+  // The next frame waits until the window is closed from the background.
+  std::atomic<bool> rescued{false}, returned{false};
+  std::thread closer([&]() {
+    Sleep(300);
+    PostMessageW(game, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 500 && !returned; i++)
+      Sleep(10);
+    if (!returned) {
+      rescued = true;  // the wait did not end on its own
+      SetForegroundWindow(game);
+      PostMessageW(game, WM_NULL, 0, 0);
+    }
+  });
+  auto start = std::chrono::steady_clock::now();
+  w->flipBackBuffer(true);
+  returned = true;
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start)
+                    .count();
+  EXPECT_TRUE(w->isQuitRequested());
+  EXPECT_GE(waited, 250);
+  EXPECT_LT(waited, 3000);
+  closer.join();
+  EXPECT_FALSE(rescued);
+  // Once quitting, a background frame does not wait at all.
+  start = std::chrono::steady_clock::now();
+  w->flipBackBuffer(true);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start)
+                .count(),
+            1000);
+  quitMessageQueued();
+  DestroyWindow(other);
+  delete w;
+}
+
+TEST(WindowGL, FrameTimingAveragesTheLastFrames) {
+  KWindowGL *w = openWindowed();
+  w->setMaxFrameRate(60);
+  EXPECT_DOUBLE_EQ(w->getAverageFrameTime(), 1000.0 / 60.0);
+  for (int i = 0; i < 12; i++)
+    w->flipBackBuffer(false);
+  EXPECT_EQ(w->frameTimeCount, 8);
+  EXPECT_GT(w->getAverageFrameTime(), 12.0);
+  EXPECT_LT(w->getAverageFrameTime(), 40.0);
+  w->resetFrameTiming();
+  EXPECT_EQ(w->lastFrameTime, -1);
+  EXPECT_EQ(w->frameTimeCount, 0);
+  w->flipBackBuffer(false);
+  EXPECT_EQ(w->frameTimes[7], 0.0);  // the first frame after a reset counts 0
+  delete w;
+}
+
+class WindowEvents : public testing::Test {
+protected:
+  void SetUp() override {
+    g_events.clear();
+    g_callbackAnswer = true;
+    w = openWindowed();
+    hwnd = w->getWindowHandle();
+    w->setEventCallback(&recordEvent);
+  }
+  void TearDown() override { delete w; }
+  KWindowGL *w = nullptr;
+  HWND hwnd = nullptr;
+};
+
+TEST_F(WindowEvents, KeyPressMakesKeyCharAndWideCharRecords) {
+  SendMessageW(hwnd, WM_KEYDOWN, 'A', (0x1E << 16) | 1);
+  SendMessageW(hwnd, WM_CHAR, 'a', (0x1E << 16) | 1);
+  SendMessageW(hwnd, WM_KEYUP, 'A', (0x1E << 16) | 0xC0000001);
+  ASSERT_EQ(eventTypes(), (std::vector<int>{K_EVENT_KEYDOWN, K_EVENT_CHAR, K_EVENT_WIDECHAR,
+                                            K_EVENT_KEYUP}));
+  const KEvent &down = g_events[0];
+  EXPECT_EQ(down.virtualKey, 65u);
+  EXPECT_EQ(down.keyCode, 25);  // K_KEY_A
+  EXPECT_EQ(down.keyByte, 0x1E);
+  EXPECT_EQ(down.message, (uint32_t)WM_KEYDOWN);
+  EXPECT_EQ(down.lParam, (uint32_t)((0x1E << 16) | 1));
+  const KEvent &ch = g_events[1];
+  EXPECT_EQ(ch.keyByte, 97);
+  EXPECT_EQ(ch.message, 0u);
+  EXPECT_EQ(ch.mouseX, 0);
+  EXPECT_EQ(ch.lParam, 0u);
+  EXPECT_EQ(ch.keyCode, 100);
+  const KEvent &wide = g_events[2];
+  EXPECT_EQ(wide.charCode, 97u);
+  EXPECT_EQ(wide.message, (uint32_t)WM_CHAR);
+  const KEvent &up = g_events[3];
+  EXPECT_EQ(up.virtualKey, 65u);
+  EXPECT_EQ(up.keyByte, 65);
+  EXPECT_EQ(up.keyCode, 25);
+
+  // A character of 256 or more comes only as a wide character.
+  g_events.clear();
+  SendMessageW(hwnd, WM_CHAR, 0x20AC, 1);
+  ASSERT_EQ(eventTypes(), (std::vector<int>{K_EVENT_WIDECHAR}));
+  EXPECT_EQ(g_events[0].charCode, 0x20ACu);
+}
+
+TEST_F(WindowEvents, MouseButtonsDoubleClickAndWheel) {
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
+  SendMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 20));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
+  ASSERT_EQ(eventTypes(), (std::vector<int>{K_EVENT_MOUSEDOWN, K_EVENT_MOUSEUP, K_EVENT_MOUSEDOWN,
+                                            K_EVENT_DBLCLICK, K_EVENT_MOUSEUP}));
+  for (const KEvent &e : g_events)
+    EXPECT_EQ(e.button, K_BUTTON_LEFT);
+  EXPECT_EQ(g_events[2].message, (uint32_t)WM_LBUTTONDBLCLK);  // the copy keeps the message
+
+  g_events.clear();
+  SendMessageW(hwnd, WM_RBUTTONDOWN, 0, 0);
+  SendMessageW(hwnd, WM_MBUTTONUP, 0, 0);
+  SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)-120), 0);
+  SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  ASSERT_EQ(eventTypes(), (std::vector<int>{K_EVENT_MOUSEDOWN, K_EVENT_MOUSEUP,
+                                            K_EVENT_MOUSEWHEEL, K_EVENT_MOUSEWHEEL}));
+  EXPECT_EQ(g_events[0].button, K_BUTTON_RIGHT);
+  EXPECT_EQ(g_events[1].button, K_BUTTON_MIDDLE);
+  EXPECT_EQ(g_events[2].wheelDelta, 65416);
+  EXPECT_EQ(g_events[3].wheelDelta, 120);
+}
+
+TEST_F(WindowEvents, MousePositionIsInGameUnits) {
+  POINT p = {123, 45};
+  ClientToScreen(hwnd, &p);
+  SetCursorPos(p.x, p.y);
+  SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(123, 45));
+  ASSERT_EQ(eventTypes(), (std::vector<int>{K_EVENT_MOUSEMOVE}));
+  EXPECT_EQ(g_events[0].mouseX, 123);
+  EXPECT_EQ(g_events[0].mouseY, 45);
+}
+
+TEST_F(WindowEvents, ActivationHookAndCallbackAnswers) {
+  SendMessageW(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+  SendMessageW(hwnd, WM_ACTIVATE, WA_CLICKACTIVE, 0);
+  SendMessageW(hwnd, WM_ACTIVATE, 7, 0);  // no event
+  SendMessageW(hwnd, WM_CONTEXTMENU, (WPARAM)hwnd, 0);
+  SendMessageW(hwnd, WM_NULL, 0, 0);  // no event
+  EXPECT_EQ(eventTypes(), (std::vector<int>{K_EVENT_DEACTIVATED, K_EVENT_ACTIVATED,
+                                            K_EVENT_CONTEXTMENU}));
+  EXPECT_TRUE(w->skipNextWait);
+
+  // A hook that refuses a message keeps its event and its handling away.
+  w->skipNextWait = false;
+  g_events.clear();
+  w->setMessageHook([](HWND, UINT m, WPARAM, LPARAM) { return m != WM_ACTIVATE; });
+  SendMessageW(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_TRUE(g_events.empty());
+  EXPECT_FALSE(w->skipNextWait);
+  w->setMessageHook(nullptr);
+
+  // A callback that answers false ends the message's handling: 0 is returned.
+  g_callbackAnswer = false;
+  EXPECT_EQ(SendMessageW(hwnd, WM_KEYDOWN, 'B', 0), 0);
+  EXPECT_EQ(g_events.back().type, K_EVENT_KEYDOWN);
+}
+
+TEST_F(WindowEvents, AcceleratorKeysNeverArriveAsKeys) {
+  PostMessageW(hwnd, WM_KEYDOWN, VK_F10, 1);
+  PostMessageW(hwnd, WM_KEYDOWN, VK_F9, 1);
+  w->processEvents();
+  std::vector<uint32_t> keys;
+  for (const KEvent &e : g_events)
+    if (e.type == K_EVENT_KEYDOWN)
+      keys.push_back(e.virtualKey);
+  EXPECT_EQ(keys, (std::vector<uint32_t>{VK_F9}));
+}
+
+TEST_F(WindowEvents, PointerOverTheFrameIsOutside) {
+  EXPECT_TRUE(w->isMouseInWindow());
+  SendMessageW(hwnd, WM_NCMOUSEMOVE, HTCAPTION, 0);
+  EXPECT_TRUE(w->mouseOutside);
+  EXPECT_FALSE(w->isMouseInWindow());
+  SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_FALSE(w->mouseOutside);
+  EXPECT_TRUE(w->isMouseInWindow());
+}
+
+TEST_F(WindowEvents, ScreenSaverIsRefused) {
+  EXPECT_EQ(SendMessageW(hwnd, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+  EXPECT_EQ(SendMessageW(hwnd, WM_SYSCOMMAND, SC_MONITORPOWER, 2), 0);
+  EXPECT_FALSE(w->isQuitRequested());
+}
+
+TEST_F(WindowEvents, NoCallbackNoEvents) {
+  w->setEventCallback(nullptr);
+  SendMessageW(hwnd, WM_KEYDOWN, 'A', 0);
+  SendMessageW(hwnd, WM_CHAR, 'a', 0);
+  EXPECT_TRUE(g_events.empty());
 }

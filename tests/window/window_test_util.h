@@ -4,6 +4,7 @@
 
 #include "KLog.h"
 #include "KWindowGL.h"
+#include "KWindowMath.h"
 
 struct Rgb {
   int r, g, b;
