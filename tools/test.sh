@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both builds and runs every test.
 #   tools/test.sh              everything
-#   tools/test.sh -R regex     only the tests whose names match (passed to ctest)
+#   tools/test.sh -R regex     only the tests whose names match (passed to ctest);
+#                              the decoder fuzzers run only in the full run
 # Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,5 +56,9 @@ echo "== host tests (native, ASan + UBSan)"
 ctest --test-dir build/host --output-on-failure -j"$jobs" "$@" || status=1
 echo "== win32 tests (under Wine)"
 ctest --test-dir build/win32 --output-on-failure -j"$jobs" "$@" || status=1
+if [ $# -eq 0 ]; then
+  echo "== image decoder fuzzers (short runs; longer: tools/fuzz.sh SECONDS)"
+  bash tools/fuzz.sh "${TOBREL_FUZZ_SECONDS:-15}" || status=1
+fi
 if [ $status -eq 0 ]; then echo "all tests passed"; else echo "TESTS FAILED"; fi
 exit $status
