@@ -115,6 +115,20 @@ void Board::pointerFrame() {
   if (block.previewActive) block.pointerPosition(pointer.drawX, pointer.drawY);
 }
 
+bool Board::highlight(LevelRecord::Extent& cells) const {
+  if (pointer.hoverX < 0) return false;
+  HintCode v = playState.grids.at(pointer.hoverX, pointer.hoverY);
+  if (v == HintCode::Reachable) {
+    cells = {pointer.hoverX, pointer.hoverX, pointer.hoverY, pointer.hoverY};
+    return true;
+  }
+  if (isPushHint(v) && playState.level.isCheese(pointer.hoverX, pointer.hoverY)) {
+    cells = playState.level.findBlockExtent(pointer.hoverX, pointer.hoverY);
+    return true;
+  }
+  return false;
+}
+
 void Board::noteExitEnded() {
   exitEnded_ = true;
   ++events.solved;

@@ -116,6 +116,9 @@ class Board {
   void cancelAnimations();
   // Left click: pressed now, not at the previous look.
   bool leftClick();
+  // The cells the pointer's selection frame goes round: the hovered
+  // reachable cell, or the whole hovered pushable block. False: no frame.
+  bool highlight(LevelRecord::Extent& cells) const;
 
   RulesState capture() const;
   void restore(const RulesState& s);

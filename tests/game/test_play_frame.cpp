@@ -1,0 +1,260 @@
+// The play frame around the rules: menu keys and pausing, restart, the
+// ambient tail and eyes, and the mouse's drawing data.
+#include "BoardFixture.h"
+
+#include <deque>
+
+namespace {
+
+class ScriptedRandom : public RandomSource {
+ public:
+  std::deque<int> values;
+  int draws = 0;
+  int next() override {
+    ++draws;
+    if (values.empty()) return 0;
+    int v = values.front();
+    values.pop_front();
+    return v;
+  }
+};
+
+class ButtonHooks : public HeadlessHooks {
+ public:
+  bool clickNext = false;
+  int updates = 0;
+  bool updateInGameButton() override {
+    ++updates;
+    bool c = clickNext;
+    clickNext = false;
+    return c;
+  }
+};
+
+}  // namespace
+
+using PlayFrameTest = BoardTest;
+
+TEST_F(PlayFrameTest, MenuKeysOpenTheMenuWhichPausesTheBoardUntilARightClick) {
+  play({"#######", "#M....#", "#######"});
+  tap(EngineKey::Right);  // something to undo
+  input.press(EngineKey::Escape);
+  board.frame();
+  EXPECT_TRUE(hb.hooks.inGameMenu);
+  EXPECT_EQ(board.events.menuOpens, 1);
+  input.releaseAll();
+  input.press(EngineKey::Right);
+  frames(20);
+  EXPECT_EQ(board.mouse.x, 2);  // paused
+  EXPECT_FALSE(board.mouse.hasAction());
+  input.releaseAll();
+  input.right = true;
+  board.frame();
+  EXPECT_FALSE(hb.hooks.inGameMenu);
+  EXPECT_EQ(board.events.menuCloses, 1);
+  // The same right press does not also undo: its latch is shared.
+  frames(3);
+  EXPECT_EQ(sounds.plays[SOUND_CLICK], 0);
+  EXPECT_EQ(board.mouse.x, 2);
+  input.right = false;
+  // Each of the menu keys opens it, edge-triggered.
+  for (EngineKey k : {EngineKey::F1, EngineKey::Tab, EngineKey::Shift, EngineKey::Control2}) {
+    hb.hooks.inGameMenu = false;
+    input.releaseAll();
+    board.frame();
+    input.press(k);
+    board.frame();
+    EXPECT_TRUE(hb.hooks.inGameMenu) << int(k);
+    hb.hooks.inGameMenu = false;
+    board.frame();  // still held: no second opening
+    EXPECT_FALSE(hb.hooks.inGameMenu) << int(k);
+  }
+}
+
+TEST_F(PlayFrameTest, CustomLevelFileIgnoresTheMenuKeysButNotTheButton) {
+  ButtonHooks hooks;
+  hooks.custom = true;
+  Board b(input, sounds, hb.random, hooks);
+  b.levelSet.records.assign(1, levelFromMap({"#####", "#M..#", "#####"}));
+  b.enterLevel();
+  input.press(EngineKey::Escape);
+  b.frame();
+  EXPECT_FALSE(hooks.inGameMenu);
+  hooks.clickNext = true;
+  b.frame();
+  EXPECT_TRUE(hooks.inGameMenu);
+  EXPECT_EQ(sounds.plays[SOUND_CLICK], 1);
+  // The button is only looked at while the mouse is at rest.
+  hooks.inGameMenu = false;
+  input.releaseAll();
+  ASSERT_TRUE(b.move(Direction::Right));
+  int before = hooks.updates;
+  b.frame();
+  EXPECT_EQ(hooks.updates, before);
+}
+
+TEST_F(PlayFrameTest, RestartKeyIsEdgeTriggeredAndIgnoredWhilePaused) {
+  play({"#####", "#M..#", "#####"});
+  input.press(EngineKey::R);
+  frames(3);
+  EXPECT_EQ(board.events.restarts, 1);
+  input.releaseAll();
+  board.frame();
+  hb.hooks.transition = true;
+  input.press(EngineKey::R);
+  frames(2);
+  EXPECT_EQ(board.events.restarts, 1);
+  hb.hooks.transition = false;
+}
+
+TEST(TailWagTest, WaitsDipsAndComesBack) {
+  ScriptedRandom rnd;
+  TailWag w;
+  // Ten frames of the initial timer, then a start that chooses to wait.
+  rnd.values = {3, 5};  // 3 % 10 < 5: wait 5 % 30 + 20 = 25 frames
+  for (int i = 0; i < 10; ++i) w.update(rnd);
+  EXPECT_EQ(w.timer, 25);
+  EXPECT_FLOAT_EQ(w.factor, 1.0f);
+  // Then a dip: low 0.85 - 10/100, speed -0.04 (r = 80).
+  rnd.values = {7, 10, 80};
+  for (int i = 0; i < 25; ++i) w.update(rnd);
+  EXPECT_FLOAT_EQ(w.low, 0.75f);
+  EXPECT_FLOAT_EQ(w.speed, -0.04f);
+  int frames = 0;
+  float lowest = 1.0f;
+  while (w.timer == 0 && frames < 200) {
+    w.update(rnd);
+    lowest = std::min(lowest, w.factor);
+    ++frames;
+  }
+  EXPECT_EQ(w.timer, 15);
+  EXPECT_NEAR(lowest, 0.72f, 0.03f);
+  EXPECT_GE(w.factor, 1.0f);
+  EXPECT_NEAR(frames, 14, 2);
+  // Speeds by the third draw.
+  struct Case { int r; float speed; };
+  for (Case c : {Case{29, -0.02f}, Case{30, -0.03f}, Case{69, -0.03f}, Case{70, -0.04f}}) {
+    TailWag t;
+    rnd.values = {9, 0, c.r};
+    t.start(rnd);
+    EXPECT_FLOAT_EQ(t.speed, c.speed) << c.r;
+  }
+}
+
+TEST(PitEyesTest, ChooseAPitFadeInBlinkAndFadeOut) {
+  ScriptedRandom rnd;
+  LevelRecord lv;
+  lv.pit[2][1] = 1;
+  lv.pit[7][1] = 1;
+  lv.pit[0][3] = 1;
+  PitEyes e;
+  for (int i = 0; i < 100; ++i) e.update(lv, rnd);
+  EXPECT_EQ(e.state, 0);
+  EXPECT_EQ(rnd.draws, 0);
+  rnd.values = {1};  // the second pit, rows first: (7, 1)
+  e.update(lv, rnd);
+  EXPECT_EQ(e.state, 1);
+  EXPECT_EQ(e.x, 7 * 32 + 1);
+  EXPECT_EQ(e.y, 1 * 32 + 10);
+  rnd.values = {8, 0};  // two blinks, wait 50
+  int frames = 0;
+  while (e.state == 1 && frames < 100) {
+    e.update(lv, rnd);
+    ++frames;
+  }
+  EXPECT_EQ(e.state, 3);
+  EXPECT_EQ(e.blinksLeft, 2);
+  EXPECT_EQ(e.timer, 50);
+  EXPECT_TRUE(e.visible);
+  EXPECT_FLOAT_EQ(e.alpha, 1.0f);
+  // Watching, then a blink: closing and opening over 20 frames.
+  for (int i = 0; i < 50; ++i) e.update(lv, rnd);
+  EXPECT_EQ(e.state, 4);
+  frames = 0;
+  while (e.state != 3 && frames < 100) {
+    e.update(lv, rnd);
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 20, 1);
+  EXPECT_EQ(e.blinksLeft, 1);
+  // No pits: the eyes wait another 100 frames.
+  LevelRecord none;
+  PitEyes quiet;
+  quiet.timer = 0;
+  quiet.update(none, rnd);
+  EXPECT_EQ(quiet.timer, 100);
+  EXPECT_EQ(quiet.state, 0);
+}
+
+TEST_F(PlayFrameTest, MouseDrawingDataFollowsTheAction) {
+  play({"#####", "#.M.#", "#...#", "#####"});
+  PlayerMouse::DrawData d = board.mouse.drawData();
+  EXPECT_FALSE(d.exitSpin);
+  EXPECT_EQ(d.bodyFrame, 3);  // facing right
+  EXPECT_EQ(d.body.x1, 96);
+  EXPECT_EQ(d.body.y1, 208);
+  EXPECT_FLOAT_EQ(d.body.dx1, 64.0f);
+  EXPECT_FLOAT_EQ(d.body.dy1, 32.0f);
+  EXPECT_FALSE(d.tail.stretched);
+  EXPECT_EQ(d.tail.x1, 151);
+  EXPECT_FLOAT_EQ(d.tail.dx1, 64.0f - 22.0f);
+  // Walking down: frame 0, offset applied, tail above the body.
+  input.press(EngineKey::Down);
+  frames(5);
+  input.releaseAll();
+  d = board.mouse.drawData();
+  EXPECT_EQ(d.bodyFrame, 0);
+  EXPECT_EQ(board.mouse.direction, int(MouseAction::WalkDown));
+  EXPECT_FLOAT_EQ(d.body.dy1, 32.0f + board.mouse.offsetY);
+  EXPECT_FLOAT_EQ(d.tail.dy1, 32.0f + board.mouse.offsetY - 24.0f);
+  // A shortened tail keeps its body end in place.
+  board.mouse.wag.factor = 0.5f;
+  d = board.mouse.drawData();
+  EXPECT_TRUE(d.tail.stretched);
+  EXPECT_FLOAT_EQ(d.tail.dy2, 32.0f + board.mouse.offsetY - 24.0f + 26.0f);
+  EXPECT_FLOAT_EQ(d.tail.dy2 - d.tail.dy1, 13.0f);
+  board.mouse.wag.factor = 0.5f;
+  board.mouse.direction = 4;
+  board.mouse.actions.clear();
+  d = board.mouse.drawData();
+  EXPECT_FLOAT_EQ(d.tail.srcX1, 151.25f);
+  EXPECT_FLOAT_EQ(d.tail.srcY2, 219.5f);
+  EXPECT_FLOAT_EQ(d.tail.dx2 - d.tail.dx1, 12.5f);
+  // The exit spin shows only the exit picture.
+  board.mouse.startExit();
+  d = board.mouse.drawData();
+  EXPECT_TRUE(d.exitSpin);
+  EXPECT_EQ(d.exitPicture.x1, 161);
+  EXPECT_FLOAT_EQ(d.exitPicture.dx1, float(board.mouse.x * 32 - 14));
+}
+
+TEST_F(PlayFrameTest, PointerHoverAndHighlight) {
+  play({"#######", "#.Mbb.#", "#.....#", "#######"});
+  board.frame();
+  LevelRecord::Extent e{};
+  input.x = 1 * 32 + 5;
+  input.y = 2 * 32 + 5;
+  board.frame();
+  EXPECT_EQ(board.pointer.hoverX, 1);
+  EXPECT_EQ(board.pointer.style, 0);
+  ASSERT_TRUE(board.highlight(e));
+  EXPECT_EQ(e.left, 1);
+  EXPECT_EQ(e.bottom, 2);
+  input.x = 4 * 32 + 5;
+  input.y = 1 * 32 + 5;
+  board.frame();
+  ASSERT_TRUE(board.highlight(e));
+  EXPECT_EQ(e.left, 3);
+  EXPECT_EQ(e.right, 4);
+  input.x = 5;  // a wall
+  input.y = 5;
+  board.frame();
+  EXPECT_EQ(board.pointer.hoverX, -1);
+  EXPECT_EQ(board.pointer.style, 1);
+  EXPECT_FALSE(board.highlight(e));
+  // Outside the game area nothing is handled.
+  input.x = 700;
+  input.left = true;
+  board.frame();
+  EXPECT_EQ(board.pointer.hoverX, -1);
+}
