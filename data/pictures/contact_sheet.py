@@ -20,13 +20,14 @@ COLOURS = [(255, 40, 40), (40, 200, 255), (60, 230, 60), (255, 200, 0), (255, 90
            (0, 255, 190), (255, 140, 40), (150, 120, 255)]
 
 
-def checker(w, h, cell):
-    img = Image.new("RGB", (w, h), (200, 200, 200))
+def checker(w, h, cell, dark=False):
+    light, deep = ((70, 70, 80), (40, 40, 50)) if dark else ((200, 200, 200), (150, 150, 150))
+    img = Image.new("RGB", (w, h), light)
     d = ImageDraw.Draw(img)
     for y in range(0, h, cell):
         for x in range(0, w, cell):
             if (x // cell + y // cell) % 2:
-                d.rectangle([x, y, x + cell - 1, y + cell - 1], fill=(150, 150, 150))
+                d.rectangle([x, y, x + cell - 1, y + cell - 1], fill=deep)
     return img
 
 
@@ -40,7 +41,8 @@ def contact(sheet_path, sheet_name, scale, labels=True):
                 if px[x, y][:3] == (255, 0, 255):
                     px[x, y] = (255, 0, 255, 0)
     big = src.resize((src.width * scale, src.height * scale), Image.NEAREST)
-    out = checker(big.width, big.height, 8).convert("RGBA")
+    # white glyphs read better on a dark ground
+    out = checker(big.width, big.height, 8, dark=sheet_name == "fonts2.png").convert("RGBA")
     out.alpha_composite(big)
     d = ImageDraw.Draw(out)
     font = ImageFont.truetype(SANS, 11)

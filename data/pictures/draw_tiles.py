@@ -697,6 +697,9 @@ def play_picture(word):
     for y in (18, 34):
         L.line([(8, y), (w - 10, y)], fill=(150, 92, 44, 180), width=0.8)
     L.rrect(8, 6, w - 10, 16, 5, fill=(255, 255, 255, 40))
+    for x in (29, 133):
+        L.circle(x, 3.5, 2.6, fill=OUT)
+        L.circle(x, 3.5, 1.5, fill=(200, 200, 210, 255))
     # play triangle in a green disc
     L.circle(30, 28, 19, fill=OUT)
     L.circle(30, 28, 17.4, fill=(70, 150, 40, 255))
@@ -716,37 +719,33 @@ def play_picture(word):
 
 
 def icon_frame(hover):
-    """A slab of cheese with a window for the caption picture, 133 x 134.
-    The slab covers (3, 0)-(120, 117), where the game centres the caption;
-    its shadow falls to the lower right."""
+    """The frame of a main-menu icon, 133 x 134: a light disc with a cheese
+    rim, centred where the game centres the caption, (61.5, 58.5); the hover
+    frame glows. Both are light and open so that, seen under the title in
+    the title panel, they sit quietly beside the play signs."""
     L = Layer(133, 134)
-    x1, y1, x2, y2 = 3, 0, 120, 117
-    cx, cy = (x1 + x2) / 2.0, (y1 + y2) / 2.0
+    cx, cy = 61.5, 58.5
     if hover:
-        for i in range(16):
-            a = i * math.pi / 8 + 0.2
-            L.poly([(cx, cy), (cx + 90 * math.cos(a - 0.09), cy + 90 * math.sin(a - 0.09)),
-                    (cx + 90 * math.cos(a + 0.09), cy + 90 * math.sin(a + 0.09))],
-                   fill=(255, 246, 170, 120))
-    L.rrect(x1 + 7, y1 + 9, x2 + 9, y2 + 12, 24, fill=(0, 0, 0, 100))
-    if hover:
-        L.rrect(x1 - 2, y1 - 2, x2 + 2, y2 + 2, 26, fill=(255, 255, 220, 255))
-    L.rrect(x1, y1, x2, y2, 24, fill=OUT)
-    rim = (240, 168, 40, 255) if hover else (212, 142, 52, 255)
-    face = (255, 222, 96, 255) if hover else (246, 210, 124, 255)
-    L.rrect(x1 + 1.6, y1 + 1.6, x2 - 1.6, y2 - 1.6, 22.5, fill=rim)
-    L.rrect(x1 + 1.6, y1 + 1.6, x2 - 1.6, y2 - 5, 22.5, fill=face)
+        # a warm glow, and sparkles on the right (the left half also shows
+        # under the title, where it should stay calm)
+        L.circle(cx, cy, 61, fill=(255, 244, 170, 150))
+        for (sx, sy, k) in ((112, 14, 1.0), (124, 48, 0.7), (112, 104, 0.9), (96, 124, 0.6)):
+            L.poly([(sx, sy - 8 * k), (sx + 2 * k, sy - 2 * k), (sx + 8 * k, sy),
+                    (sx + 2 * k, sy + 2 * k), (sx, sy + 8 * k), (sx - 2 * k, sy + 2 * k),
+                    (sx - 8 * k, sy), (sx - 2 * k, sy - 2 * k)], fill=(255, 226, 80, 255))
+    L.circle(cx + 3, cy + 5, 57, fill=(60, 30, 0, 45))
+    L.circle(cx, cy, 57.5, fill=OUT)
+    rim = (246, 178, 40, 255) if hover else (226, 166, 70, 255)
+    L.circle(cx, cy, 56, fill=rim)
+    L.circle(cx, cy - 1, 53, fill=(255, 226, 110, 255) if hover else (244, 206, 120, 255))
     r = rng(5)
-    holes = [(12, 30), (9, 80), (110, 24), (112, 66), (104, 104), (30, 108), (70, 8.5),
-             (40, 8), (85, 109), (12, 56), (111, 92)]
-    for hx, hy in holes:
-        rr = r.uniform(2.0, 3.4)
-        L.circle(hx, hy, rr, fill=shade(face, 0.78))
-        L.circle(hx, hy - rr * 0.35, rr * 0.6, fill=shade(face, 0.68))
-    L.rrect(x1 + 12, y1 + 12, x2 - 12, y2 - 12, 14, fill=OUT)
-    L.rrect(x1 + 13.5, y1 + 13.5, x2 - 13.5, y2 - 13.5, 12.5,
-            fill=(255, 252, 236, 255) if hover else (250, 244, 226, 255))
-    L.rrect(x1 + 13.5, y1 + 13.5, x2 - 13.5, y1 + 19, 6, fill=(236, 226, 200, 255))
+    for i in range(12):
+        a = i * math.pi / 6 + r.uniform(-0.2, 0.2)
+        d = 49.5
+        L.circle(cx + d * math.cos(a), cy - 1 + d * math.sin(a), r.uniform(1.6, 2.4),
+                 fill=(214, 150, 50, 255) if hover else (206, 152, 70, 255))
+    L.circle(cx, cy, 46, fill=OUT)
+    L.circle(cx, cy, 44.6, fill=(255, 252, 236, 250) if hover else (252, 246, 230, 240))
     return L.result()
 
 
@@ -757,7 +756,7 @@ def caption(lines, w, h, icon=None, colour=(120, 60, 20, 255)):
     sizes = []
     for s in lines:
         size = 20
-        while (text_size(s, size)[0] > w - 2 or (icon is None and size * len(lines) * 1.15 > h))\
+        while (text_size(s, size)[0] > min(w - 2, 80) or (icon is None and size * len(lines) * 1.15 > h))\
                 and size > 8:
             size -= 0.5
         sizes.append(size)
@@ -813,29 +812,57 @@ def ic_door(L, cx, cy, size):
     L.circle(cx + w * 0.05, cy + 1, 1.1, fill=GOLD)
 
 
+def mouse_face(L, cx, cy, k=1.0):
+    """A mouse's head seen from the front: big ears, eyes, nose, whiskers."""
+    for sx in (-1, 1):
+        L.circle(cx + sx * 11 * k, cy - 8 * k, 8.5 * k, fill=OUT)
+        L.circle(cx + sx * 11 * k, cy - 8 * k, 7.3 * k, fill=FUR)
+        L.circle(cx + sx * 11 * k, cy - 7.5 * k, 4.6 * k, fill=PINK)
+    L.ellipse(cx - 11 * k, cy - 10 * k, cx + 11 * k, cy + 10 * k, fill=OUT)
+    L.ellipse(cx - 9.8 * k, cy - 8.8 * k, cx + 9.8 * k, cy + 8.8 * k, fill=FUR)
+    L.ellipse(cx - 6 * k, cy - 8 * k, cx + 6 * k, cy - 1 * k, fill=FUR_HI)
+    for sx in (-1, 1):
+        L.ellipse(cx + sx * 4.2 * k - 1.8 * k, cy - 3 * k, cx + sx * 4.2 * k + 1.8 * k,
+                  cy + 1.6 * k, fill=(20, 14, 10, 255))
+        L.circle(cx + sx * 4.2 * k - 0.5 * k, cy - 1.8 * k, 0.7 * k, fill=(255, 255, 255, 255))
+        for dy in (-1.2, 1.2):
+            L.line([(cx + sx * 4 * k, cy + 5 * k), (cx + sx * 15 * k, cy + (5 + dy * 2.5) * k)],
+                   fill=(60, 56, 60, 220), width=0.6 * k)
+    L.circle(cx, cy + 5 * k, 2.2 * k, fill=PINK_LO)
+    L.circle(cx, cy + 4.6 * k, 1.5 * k, fill=PINK)
+
+
 def title_panel():
     """The title picture (360 x 249): the name in cheese letters on a wooden
-    board, with the play signs and the cheese wheels below it, as one scene."""
+    board with a mouse peeking over it. The play signs hang from the board on
+    two ropes (the signs themselves are the play pictures below it); the icon
+    frames stand beside them."""
     w, h = 360, 249
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     L = Layer(w, 121)
-    L.rrect(6, 10, 356, 118, 22, fill=(0, 0, 0, 80))
-    L.rrect(2, 4, 352, 114, 22, fill=OUT)
-    L.rrect(4.5, 6.5, 349.5, 111.5, 20, fill=(150, 92, 44, 255))
-    L.rrect(4.5, 6.5, 349.5, 100, 20, fill=(184, 122, 64, 255))
-    for y in (30, 56, 82):
+    # the mouse behind the board's top edge, paws over it
+    mouse_face(L, 300, 22, 1.1)
+    bx1, by1, bx2, by2 = 2, 28, 352, 114
+    L.rrect(bx1 + 4, by1 + 5, bx2 + 4, by2 + 5, 20, fill=(0, 0, 0, 80))
+    L.rrect(bx1, by1, bx2, by2, 20, fill=OUT)
+    L.rrect(bx1 + 2.5, by1 + 2.5, bx2 - 2.5, by2 - 2.5, 18, fill=(150, 92, 44, 255))
+    L.rrect(bx1 + 2.5, by1 + 2.5, bx2 - 2.5, by2 - 12, 18, fill=(184, 122, 64, 255))
+    for y in (52, 74, 96):
         L.line([(14, y), (340, y)], fill=(150, 92, 44, 200), width=1.0)
-    for x, y in ((18, 18), (336, 18), (18, 98), (336, 98)):
+    for x, y in ((16, 42), (338, 42), (16, 100), (338, 100)):
         L.circle(x, y, 3.2, fill=OUT)
         L.circle(x, y - 0.5, 2.2, fill=(200, 200, 210, 255))
+    for sx in (-1, 1):
+        L.ellipse(300 + sx * 8 - 5, 24, 300 + sx * 8 + 5, 33, fill=OUT)
+        L.ellipse(300 + sx * 8 - 4, 25, 300 + sx * 8 + 4, 32, fill=FUR)
+    # ropes down to the play signs
+    for x in (30, 134):
+        L.line([(x, by2 - 6), (x, 121)], fill=OUT, width=3.0, round_caps=False)
+        L.line([(x - 0.4, by2 - 6), (x - 0.4, 121)], fill=(196, 160, 110, 255), width=1.4,
+               round_caps=False)
     img.alpha_composite(L.result(), (0, 0))
-    letters = cheese_letters("TOBREL", 84, 300, 104)
-    img.alpha_composite(letters, (28, 4))
-    # a mouse peeking over the board's right edge
-    m = Layer(32, 32)
-    mouse_down_layer(m, 0, 0)
-    peek = m.result().transpose(Image.Transpose.ROTATE_180).resize((48, 48), Image.LANCZOS)
-    img.alpha_composite(peek.crop((0, 0, 48, 26)), (296, 0))
+    letters = cheese_letters("TOBREL", 62, 300, 86)
+    img.alpha_composite(letters, (28, 28))
     return img
 
 

@@ -95,38 +95,79 @@ class Layer:
     def box(self, x1, y1, x2, y2):
         return [x1 * SS, y1 * SS, x2 * SS - 1, y2 * SS - 1]
 
+    # ImageDraw writes a colour with its alpha straight into the pixels; a
+    # see-through shape drawn over others would punch a hole. Such shapes are
+    # drawn on a scratch image over their bounding box and composited.
+    def _paint(self, colours, bbox, fn):
+        # a fully transparent colour erases, as it should
+        see_through = any(c is not None and len(c) == 4 and 0 < c[3] < 255 for c in colours)
+        if not see_through:
+            fn(self.d, 0, 0)
+            return
+        x1, y1, x2, y2 = [int(v) for v in bbox]
+        x1, y1 = max(0, x1 - 2), max(0, y1 - 2)
+        x2, y2 = min(self.img.width, x2 + 3), min(self.img.height, y2 + 3)
+        if x2 <= x1 or y2 <= y1:
+            return
+        tmp = Image.new("RGBA", (x2 - x1, y2 - y1), (0, 0, 0, 0))
+        fn(ImageDraw.Draw(tmp), -x1, -y1)
+        self.img.alpha_composite(tmp, (x1, y1))
+
+    @staticmethod
+    def _shift(box, dx, dy):
+        return [box[0] + dx, box[1] + dy, box[2] + dx, box[3] + dy]
+
     def ellipse(self, x1, y1, x2, y2, fill=None, outline=None, width=0):
-        self.d.ellipse(self.box(x1, y1, x2, y2), fill=fill, outline=outline,
-                       width=int(round(width * SS)))
+        b = self.box(x1, y1, x2, y2)
+        self._paint((fill, outline), b, lambda d, dx, dy: d.ellipse(
+            self._shift(b, dx, dy), fill=fill, outline=outline, width=int(round(width * SS))))
 
     def circle(self, cx, cy, r, fill=None, outline=None, width=0):
         self.ellipse(cx - r, cy - r, cx + r, cy + r, fill, outline, width)
 
     def rect(self, x1, y1, x2, y2, fill=None, outline=None, width=0):
-        self.d.rectangle(self.box(x1, y1, x2, y2), fill=fill, outline=outline,
-                         width=int(round(width * SS)))
+        b = self.box(x1, y1, x2, y2)
+        self._paint((fill, outline), b, lambda d, dx, dy: d.rectangle(
+            self._shift(b, dx, dy), fill=fill, outline=outline, width=int(round(width * SS))))
 
     def rrect(self, x1, y1, x2, y2, r, fill=None, outline=None, width=0):
-        self.d.rounded_rectangle(self.box(x1, y1, x2, y2), radius=r * SS, fill=fill,
-                                 outline=outline, width=int(round(width * SS)))
+        b = self.box(x1, y1, x2, y2)
+        self._paint((fill, outline), b, lambda d, dx, dy: d.rounded_rectangle(
+            self._shift(b, dx, dy), radius=r * SS, fill=fill, outline=outline,
+            width=int(round(width * SS))))
 
     def poly(self, pts, fill=None, outline=None, width=0):
         p = [(x * SS, y * SS) for x, y in pts]
-        self.d.polygon(p, fill=fill)
-        if outline is not None and width > 0:
-            self.d.line(p + [p[0]], fill=outline, width=int(round(width * SS)), joint="curve")
+        xs, ys = [q[0] for q in p], [q[1] for q in p]
+        pad = width * SS
+        bbox = (min(xs) - pad, min(ys) - pad, max(xs) + pad, max(ys) + pad)
+
+        def fn(d, dx, dy):
+            q = [(x + dx, y + dy) for x, y in p]
+            d.polygon(q, fill=fill)
+            if outline is not None and width > 0:
+                d.line(q + [q[0]], fill=outline, width=int(round(width * SS)), joint="curve")
+        self._paint((fill, outline), bbox, fn)
 
     def line(self, pts, fill, width=1.0, round_caps=True):
         p = [(x * SS, y * SS) for x, y in pts]
         wd = max(1, int(round(width * SS)))
-        self.d.line(p, fill=fill, width=wd, joint="curve")
-        if round_caps:
-            rr = wd / 2.0
-            for (x, y) in (p[0], p[-1]):
-                self.d.ellipse([x - rr, y - rr, x + rr, y + rr], fill=fill)
+        xs, ys = [q[0] for q in p], [q[1] for q in p]
+        bbox = (min(xs) - wd, min(ys) - wd, max(xs) + wd, max(ys) + wd)
+
+        def fn(d, dx, dy):
+            q = [(x + dx, y + dy) for x, y in p]
+            d.line(q, fill=fill, width=wd, joint="curve")
+            if round_caps:
+                rr = wd / 2.0
+                for (x, y) in (q[0], q[-1]):
+                    d.ellipse([x - rr, y - rr, x + rr, y + rr], fill=fill)
+        self._paint((fill,), bbox, fn)
 
     def arc(self, x1, y1, x2, y2, start, end, fill, width=1.0):
-        self.d.arc(self.box(x1, y1, x2, y2), start, end, fill=fill, width=int(round(width * SS)))
+        b = self.box(x1, y1, x2, y2)
+        self._paint((fill,), b, lambda d, dx, dy: d.arc(
+            self._shift(b, dx, dy), start, end, fill=fill, width=int(round(width * SS))))
 
     def text(self, x, y, s, size, fill, font=SANS_BOLD, anchor="la", stroke=0, stroke_fill=None):
         f = ImageFont.truetype(font, int(round(size * SS)))
