@@ -258,3 +258,30 @@ TEST_F(PlayFrameTest, PointerHoverAndHighlight) {
   board.frame();
   EXPECT_EQ(board.pointer.hoverX, -1);
 }
+
+TEST_F(PlayFrameTest, ALevelPlayedThroughWithKeys) {
+  play({
+      "##########",
+      "#M.a.o...#",
+      "####..##.#",
+      "###E<P.#.#",
+      "####.....#",
+      "##########",
+  });
+  for (EngineKey k : {EngineKey::Right, EngineKey::Right, EngineKey::Right}) tap(k);
+  EXPECT_EQ(board.mouse.x, 4);
+  EXPECT_EQ(type(5, 1), CELL_FLOOR);  // the block filled the pit
+  EXPECT_FALSE(level().isPit(5, 1));
+  EXPECT_EQ(sounds.plays[SOUND_SINK], 1);
+  tap(EngineKey::Down);
+  tap(EngineKey::Down);  // into the left arm: the door turns counter-clockwise
+  EXPECT_EQ(board.mouse.y, 3);
+  EXPECT_EQ(type(5, 4), CELL_DOOR_ARM_DOWN);
+  EXPECT_EQ(type(4, 3), CELL_FLOOR);
+  EXPECT_EQ(board.undo.count, 2);
+  tap(EngineKey::Left);
+  EXPECT_TRUE(board.exitSpinEnded());
+  EXPECT_EQ(board.events.solved, 1);
+  // The solved dialog is open now and pauses the board.
+  EXPECT_TRUE(hb.hooks.solvedDialog);
+}
