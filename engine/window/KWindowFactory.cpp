@@ -1,6 +1,7 @@
 // The renderer factories: a window of the chosen back end, and pictures that
 // match the last window made.
 #include "KWindow.h"
+#include "KGraphicGL.h"
 #include "KWindowGL.h"
 
 int currentRendererType = -1;
@@ -20,4 +21,12 @@ KWindow *createWindow(int rendererType, bool depthBuffer) {
   }
 }
 
-KGraphic *createGraphic() { return nullptr; }
+KGraphic *createGraphic() {
+  switch (currentRendererType) {
+  case K_RENDERER_OPENGL:
+    return new KGraphicGL;
+  default:
+    // No Direct3D pictures yet.
+    return nullptr;
+  }
+}

@@ -4,6 +4,8 @@
 // them only through these functions, so each neighbour is wired in one place.
 #include <cstdint>
 
+#include <windows.h>
+
 class KWindow;
 class KWindowGL;
 
@@ -21,7 +23,8 @@ bool inputIsSystemCursorHidden();
 void inputDrawCursorImage();
 int inputTranslateVirtualKey(int virtualKey);
 void inputSetWheelDelta(uint16_t delta);
-void inputSetTouchState(int x, int y, int phase);
+// Stores the touch of an event (game units) in the input module.
+void inputSetTouchFromGame(HWND window, int gameX, int gameY, int phase);
 void inputSetTouchEmulation(bool on);
 
 // System object.

@@ -101,9 +101,8 @@ LRESULT gameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (KEventCallback callback = window->eventCallback) {
       if (window->touchEmulation) {
         emulateTouchFromMouse(&ev, callback);
-        // The touch position is in game units, as the input module keeps it.
         if (ev.type == K_EVENT_TOUCH)
-          KWindowLinks::inputSetTouchState(ev.touchX, ev.touchY, ev.touchPhase);
+          KWindowLinks::inputSetTouchFromGame(hwnd, ev.touchX, ev.touchY, ev.touchPhase);
       }
       if (ev.type == K_EVENT_DBLCLICK) {
         KEvent downEv = ev;
