@@ -3,6 +3,9 @@
 // skips where the desktop is not its own.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "KInput.h"
 #include "KWindow.h"
 #include "KWindowGL.h"
 #include "window_test_util.h"
@@ -178,6 +181,51 @@ TEST(Widescreen1280x800, CursorConfinedOnlyWhileInFront) {
   EXPECT_EQ(clip.right, 1280);
   EXPECT_EQ(clip.bottom, 800);
   DestroyWindow(other);
+  delete w;
+}
+
+namespace {
+std::vector<KEvent> g_events;
+bool recordEvent(KEvent *e) {
+  g_events.push_back(*e);
+  return true;
+}
+}  // namespace
+
+TEST(Widescreen1280x800, PointerMapsIntoGameUnits) {
+  NEED_DESKTOP(1280, 800);
+  KWindowGL *w = openFullScreen(true);
+  w->flipBackBuffer(false);
+  EXPECT_EQ(KInput::mouseOffsetX, 107);
+  EXPECT_FLOAT_EQ(KInput::mouseScale, 0.6f);
+  SetCursorPos(407, 300);
+  EXPECT_EQ(KInput::getMouseX(), 180);
+  EXPECT_EQ(KInput::getMouseY(), 180);
+  // The cursor is kept on the game area.
+  SetCursorPos(10, 10);
+  POINT p;
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 107);
+
+  // Under touch emulation the input module reports the touch, in game units
+  // once: the same position as the pointer itself.
+  g_events.clear();
+  w->setEventCallback(&recordEvent);
+  w->setTouchEmulation(true);
+  SetCursorPos(407, 300);
+  SendMessageW(w->getWindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(407, 300));
+  ASSERT_FALSE(g_events.empty());
+  EXPECT_EQ(g_events[0].type, K_EVENT_TOUCH);
+  EXPECT_EQ(g_events[0].touchX, 180);
+  EXPECT_EQ(g_events[0].touchY, 180);
+  SetCursorPos(700, 700);  // the real pointer no longer counts
+  EXPECT_EQ(KInput::getMouseX(), 180);
+  EXPECT_EQ(KInput::getMouseY(), 180);
+  EXPECT_TRUE(KInput::isLeftButtonDown());
+  SendMessageW(w->getWindowHandle(), WM_LBUTTONUP, 0, MAKELPARAM(700, 700));
+  EXPECT_FALSE(KInput::isLeftButtonDown());
+  w->setTouchEmulation(false);
+  w->setEventCallback(nullptr);
   delete w;
 }
 

@@ -267,6 +267,35 @@ TEST(WindowGL, FrameTimingAveragesTheLastFrames) {
   delete w;
 }
 
+TEST(WindowGL, EngineCursorIsDrawnAtThePointer) {
+  KWindowGL *w = openWindowed();
+  POINT origin = {0, 0};
+  ClientToScreen(w->getWindowHandle(), &origin);
+  SetCursorPos(origin.x + 200, origin.y + 150);
+  w->setDrawCursor(true);
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  w->flipBackBuffer(false);
+  const Rgb red{255, 0, 0}, black{0, 0, 0}, white{255, 255, 255};
+  // The arrow's tip lies on the pointer: black outline, white body, clear around.
+  EXPECT_EQ(screenPixel(origin.x + 200, origin.y + 150), black);
+  EXPECT_EQ(screenPixel(origin.x + 201, origin.y + 155), white);
+  EXPECT_EQ(screenPixel(origin.x + 199, origin.y + 150), red);
+  EXPECT_EQ(screenPixel(origin.x + 215, origin.y + 150), red);
+
+  // Switched off, or with the pointer over the frame, nothing is drawn.
+  w->setDrawCursor(false);
+  glClear(GL_COLOR_BUFFER_BIT);
+  w->flipBackBuffer(false);
+  EXPECT_EQ(screenPixel(origin.x + 201, origin.y + 155), red);
+  w->setDrawCursor(true);
+  w->mouseOutside = true;
+  glClear(GL_COLOR_BUFFER_BIT);
+  w->flipBackBuffer(false);
+  EXPECT_EQ(screenPixel(origin.x + 201, origin.y + 155), red);
+  delete w;
+}
+
 class WindowEvents : public testing::Test {
 protected:
   void SetUp() override {
