@@ -4,20 +4,22 @@ rectangle of the glyph table.
 Style 0 ("fonts.png") is the bold caption font: white letters with a dark
 brown outline, legible on buttons, on the board and on the background.
 Style 1 ("fonts2.png") is the plain text font, drawn white because the game
-tints it (black on the panels, blue for links).
+tints it (black on the panels, blue for links). "*" and "#" are drawn as the
+left and right page arrows of the help pages; bytes 1 and 2 (style 0 only)
+are two little cheeses, a wedge and a slice.
 """
 from PIL import Image, ImageDraw, ImageFont
 
 import glyphs
 import rects
-from sheetlib import SS, SANS, SANS_BOLD, Layer, finish_keyed
+from sheetlib import SS, SANS_BOLD, Layer, finish_keyed
 
 OUTLINE = (52, 30, 12, 255)
 
 STYLE = {
     # font, size, baseline within the row, outline width
     0: (SANS_BOLD, 17.0, 19, 1.25),
-    1: (SANS, 14.5, 16, 0),
+    1: (SANS_BOLD, 15.0, 16, 0),
 }
 
 
@@ -29,9 +31,6 @@ def render_glyph(style, ch, w, h):
     """One glyph as a w x h RGBA picture: centred on its ink, on the style's
     baseline, squeezed sideways when it would not fit."""
     font_path, size, base, stroke = STYLE[style]
-    if ch in "*#":
-        size *= 1.45  # their cells are wide; small signs would look lost
-        base -= 1
     font = ImageFont.truetype(font_path, int(round(size * SS)))
     sw = int(round(stroke * SS))
     big_w = int(size * SS * 3)
@@ -49,6 +48,11 @@ def render_glyph(style, ch, w, h):
     room = (w - (0.25 if style == 0 else 0.0)) * SS
     if ink.width > room:
         ink = ink.resize((int(room), big_h), Image.LANCZOS)
+    elif style == 1 and ink.width < room - SS:
+        # the plain font's cells are wide and every glyph is followed by two
+        # pixels of spacing: widen the letters a little so words hold together
+        grow = min(1.3, (room - 0.5 * SS) / ink.width)
+        ink = ink.resize((int(ink.width * grow), big_h), Image.LANCZOS)
     out.alpha_composite(ink, (int((w * SS - ink.width) / 2), 0))
     return _reduce(out, w, h)
 
@@ -80,6 +84,28 @@ def emmental(w, h):
     return L.result()
 
 
+def page_arrow(style, w, h, right):
+    """"*" and "#" are the page arrows of the help pages (left and right):
+    bold arrows, white like the letters of their style."""
+    L = Layer(w, h)
+    cy = h / 2.0 + (0.5 if style == 0 else 0.5)
+    x1, x2 = 1.5, w - 1.5
+    half = min(h * 0.36, 8.5 if style == 0 else 7.0)
+    shaft = half * 0.45
+    head = min(w * 0.5, half * 1.25)
+    if right:
+        pts = [(x1, cy - shaft), (x2 - head, cy - shaft), (x2 - head, cy - half), (x2, cy),
+               (x2 - head, cy + half), (x2 - head, cy + shaft), (x1, cy + shaft)]
+    else:
+        pts = [(x2, cy - shaft), (x1 + head, cy - shaft), (x1 + head, cy - half), (x1, cy),
+               (x1 + head, cy + half), (x1 + head, cy + shaft), (x2, cy + shaft)]
+    if style == 0:
+        L.poly(pts, fill=(255, 255, 255, 255), outline=OUTLINE, width=1.6)
+    else:
+        L.poly(pts, fill=(255, 255, 255, 255))
+    return L.result()
+
+
 def draw(style):
     sheet_name = glyphs.SHEET[style]
     W, H = rects.SHEET_SIZES[sheet_name]
@@ -93,6 +119,8 @@ def draw(style):
             pic = gouda(w, h)
         elif b == 2:
             pic = emmental(w, h)
+        elif b in (ord("*"), ord("#")):
+            pic = page_arrow(style, w, h, right=b == ord("#"))
         else:
             pic = render_glyph(style, _char(b), w, h)
         sheet.alpha_composite(pic, (x1, y1))

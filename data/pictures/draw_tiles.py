@@ -315,19 +315,20 @@ def arrow_down():
 
 
 # ------------------------------------------------------------ pointers etc.
-def arrow_pointer(fill, hi, size=1.0):
-    """An arrow pointer whose tip is at (1, 1)."""
+def arrow_pointer(fill, hi, sparkle=False):
+    """An arrow pointer whose tip is at (1, 1); the action pointer carries a
+    small sparkle."""
     L = Layer(25, 25)
-    s = size
-    pts = [(1, 1), (1, 1 + 19 * s), (5.5 * s + 1, 15 * s + 1), (9 * s + 1, 22.5 * s + 1),
-           (12.2 * s + 1, 21 * s + 1), (8.8 * s + 1, 13.8 * s + 1), (14.5 * s + 1, 13.8 * s + 1)]
-    L.poly(pts, fill=OUT)
-    k = 1.35
-    cx, cy = 5.5, 10
-    inner = [(cx + (x - cx) * (1 - k / 10.0), cy + (y - cy) * (1 - k / 12.0)) for x, y in pts]
-    inner[0] = (2.3, 3.3)
-    L.poly(inner, fill=fill)
-    L.poly([(2.3, 3.3), (2.3, 12), (5, 9.5)], fill=hi)
+    pts = [(1.2, 1.2), (1.2, 19.5), (5.8, 15.2), (9.2, 22.6), (12.6, 21.0), (9.4, 13.9),
+           (15.6, 13.9)]
+    L.poly([(x + 1, y + 1) for x, y in pts], fill=(0, 0, 0, 90))
+    L.poly(pts, fill=fill, outline=OUT, width=1.7)
+    L.poly([(2.6, 4.4), (2.6, 14.5), (6.2, 10.8)], fill=hi)
+    if sparkle:
+        x, y, r = 19.5, 6, 4.2
+        L.poly([(x, y - r), (x + r * 0.3, y - r * 0.3), (x + r, y), (x + r * 0.3, y + r * 0.3),
+                (x, y + r), (x - r * 0.3, y + r * 0.3), (x - r, y), (x - r * 0.3, y - r * 0.3)],
+               fill=(255, 250, 200, 255), outline=OUT, width=0.9)
     return L.result()
 
 
@@ -902,7 +903,7 @@ def draw():
             sheet.putpixel((128 + i, 96 + j), c)
             sheet.putpixel((128 + j, 96 + i), c)
 
-    at("pointer_action", arrow_pointer((255, 206, 60, 255), (255, 244, 180, 255)))
+    at("pointer_action", arrow_pointer((255, 200, 50, 255), (255, 240, 170, 255), sparkle=True))
     at("pointer_plain", arrow_pointer((255, 255, 255, 255), (255, 255, 255, 255)))
     at("solved_mark", solved_mark())
 

@@ -1,6 +1,6 @@
 """The wall sheets, drawn opaque.
 
-"walls_32x32.png": the low brick walls, one tile for each way a wall cell
+"walls_32x32.png": the low stone-brick walls, one tile for each way a wall cell
 joins its eight neighbours. "bigwalls_32x32.png": the high stone walls and
 the outside of the house. The big-wall tiles are chosen by a rule over
 eleven neighbours; each tile here is drawn from what that rule guarantees
@@ -138,10 +138,10 @@ def draw_walls():
         t = _wall_rule(n, s, w, e, nw, ne, sw, se)
         seen.setdefault(t, dict(zip(("n", "s", "w", "e", "nw", "ne", "sw", "se"), combo)))
     assert sorted(seen) == list(range(47)), sorted(seen)
-    top = bricks(7)
+    top = bricks(7, base=(170, 160, 146), mortar=(110, 102, 96))
     for t, flags in seen.items():
-        tile = blob_tile(flags, top, rim=(80, 40, 28), rim_hi=(230, 150, 120),
-                         face=(128, 66, 46), ground=(62, 54, 50), front_h=7)
+        tile = blob_tile(flags, top, rim=(64, 56, 50), rim_hi=(226, 218, 204),
+                         face=(118, 108, 98), ground=(52, 46, 42), front_h=7)
         sheet.paste(tile, ((t % 8) * 32, (t // 8) * 32))
     return finish_opaque(sheet)
 
