@@ -283,16 +283,34 @@ def bigwall_features():
     return out
 
 
+def shingles():
+    """Slate roof shingles, rows of rounded tiles overlapping downwards; the
+    32x32 texture repeats seamlessly."""
+    base = noise_texture(32, 32, (84, 88, 108), 7, seed=61, scale=4)
+    px = base.load()
+    for y in range(32):
+        row, yy = y // 8, y % 8
+        off = 4 if row % 2 else 0
+        for x in range(32):
+            xx = (x + off) % 8
+            c = px[x, y][:3]
+            # each shingle is 8 wide, 8 high, its lower edge rounded
+            edge_y = 7 - (1.6 if xx in (0, 7) else 0.6 if xx in (1, 6) else 0)
+            if xx == 0 or yy > edge_y:
+                c = (52, 54, 70)
+            elif yy < 2:
+                c = tuple(max(0, v - 10) for v in c)  # under the row above
+            elif yy >= edge_y - 1:
+                c = tuple(min(255, v + 14) for v in c)
+            px[x, y] = c + (255,)
+    return base
+
+
 def draw_bigwalls():
     W, H = rects.SHEET_SIZES["bigwalls_32x32.png"]
     sheet = Image.new("RGBA", (W, H), (0, 0, 0, 255))
     feats = bigwall_features()
-    top = noise_texture(32, 32, (78, 82, 100), 9, seed=61, scale=4)
-    px = top.load()
-    for y in range(32):
-        for x in range(32):
-            if (y % 16 == 15) or ((x + (8 if (y // 16) % 2 else 0)) % 16 == 15):
-                px[x, y] = (58, 60, 76, 255)
+    top = shingles()
     for t in range(63):
         f = feats.get(t)
         if f is None:
