@@ -1,5 +1,7 @@
 #include "Board.h"
 
+#include "BoardDraw.h"
+
 Board::Board(GameInput& in, BoardSounds& snd, RandomSource& rnd, PlayHooks& hk)
     : input(in), sounds(snd), random(rnd), hooks(hk) {}
 
@@ -127,6 +129,15 @@ bool Board::highlight(LevelRecord::Extent& cells) const {
     return true;
   }
   return false;
+}
+
+Board::CheeseLook Board::cheeseLook(int x, int y) const {
+  const LevelRecord& level = playState.level;
+  if (!level.isCheese(x, y)) return {false, false, -1};
+  HintCode h = playState.grids.at(x, y);
+  const MovingBlock& block = playState.movingBlock;
+  if (isPushHint(h) && block.previewActive && hintDirection(h) == block.previewDirection) return {false, false, -1};
+  return {true, isPushHint(h), cheeseTile(level.cellType[x][y], level.variant[x][y])};
 }
 
 void Board::noteExitEnded() {

@@ -119,6 +119,10 @@ class Board {
   // The cells the pointer's selection frame goes round: the hovered
   // reachable cell, or the whole hovered pushable block. False: no frame.
   bool highlight(LevelRecord::Extent& cells) const;
+  // How the board layer draws a cheese cell: not at all while the drag
+  // preview shows its block elsewhere, tinted yellow when pushable.
+  struct CheeseLook { bool drawn; bool tinted; int tile; };
+  CheeseLook cheeseLook(int x, int y) const;
 
   RulesState capture() const;
   void restore(const RulesState& s);

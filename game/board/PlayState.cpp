@@ -1,4 +1,5 @@
 #include "Board.h"
+#include "BoardDraw.h"
 
 #include <cstring>
 
@@ -372,7 +373,18 @@ void MovingBlock::drawOffset(int& dx, int& dy) const {
   }
 }
 
+int MovingBlock::pieceTile(const LevelRecord& level, int l, int t, int r, int b, int x, int y) {
+  if (x < l || x > r || y < t || y > b || !onBoard(x, y)) return -1;
+  return cheeseTile(pieceTypeFor(r - l + 1, b - t + 1, x - l, y - t), level.variant[x][y]);
+}
+
 // ------------------------------------------------------------------ drag preview
+
+void DragPreview::previewShift(int& dx, int& dy) const {
+  int d = dragCells * 32;
+  dx = previewDirection == Direction::Left ? -d : previewDirection == Direction::Right ? d : 0;
+  dy = previewDirection == Direction::Up ? -d : previewDirection == Direction::Down ? d : 0;
+}
 
 void DragPreview::resetPreview() {
   previewLeft = previewRight = previewTop = previewBottom = -1;

@@ -77,6 +77,8 @@ struct DragPreview {
   void commit(Board& board);
   // Where the game pointer is drawn during the preview (cell centre).
   void pointerPosition(int16_t& x, int16_t& y);
+  // Pixel shift of the previewed block from its cells.
+  void previewShift(int& dx, int& dy) const;
 };
 
 enum class BlockMotion : int32_t { None = 0, Up = 1, Down = 2, Left = 3, Right = 4, Sinking = 5 };
@@ -102,6 +104,9 @@ struct MovingBlock : DragPreview {
   void shiftVariants(LevelRecord& level, Direction moved) const;
   // Pixel offset of the moving picture from the block's grid cells.
   void drawOffset(int& dx, int& dy) const;
+  // Cheese tile of grid cell (x, y) inside a moving (or previewed) block's
+  // rectangle: the piece by its place, the look by the cell's variant.
+  static int pieceTile(const LevelRecord& level, int left, int top, int right, int bottom, int x, int y);
 };
 
 // Piece type of cell (i, j) (0-based inside the block) of a w x h block.

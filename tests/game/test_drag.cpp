@@ -134,3 +134,30 @@ TEST_F(DragTest, StaleHintClickDoesNotStartAPreviewWhileTheMouseActs) {
   EXPECT_EQ(board.mouse.y, 6);
   EXPECT_EQ(type(3, 7), CHEESE_SINGLE);
 }
+
+TEST_F(DragTest, DrawingDataOfThePreviewAndTheBoardsBlocks) {
+  auto m = kRow;
+  m[6] = "#..b...............#";
+  m[7] = "#.Mb.....##########";
+  play(m);
+  board.playState.level.variant[3][6] = 2;
+  board.frame();
+  // Pushable: drawn tinted; the top piece of a 1x2 column with variant 2.
+  Board::CheeseLook look = board.cheeseLook(3, 6);
+  EXPECT_TRUE(look.drawn);
+  EXPECT_TRUE(look.tinted);
+  EXPECT_EQ(look.tile, 16 + 3 * 2);
+  clickAt(3 * 32 + 16, 7 * 32 + 16);
+  ASSERT_TRUE(board.playState.movingBlock.previewActive);
+  input.x += 16 + 32;
+  board.frame();
+  // The preview draws the block two cells on; the board leaves it out.
+  EXPECT_FALSE(board.cheeseLook(3, 6).drawn);
+  int dx, dy;
+  board.playState.movingBlock.previewShift(dx, dy);
+  EXPECT_EQ(dx, 64);
+  EXPECT_EQ(dy, 0);
+  const MovingBlock& mb = board.playState.movingBlock;
+  EXPECT_EQ(MovingBlock::pieceTile(level(), mb.blockLeft, mb.blockTop, mb.blockRight, mb.blockBottom, 3, 7), 18);
+  EXPECT_EQ(MovingBlock::pieceTile(level(), mb.blockLeft, mb.blockTop, mb.blockRight, mb.blockBottom, 4, 7), -1);
+}
