@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "KResourcePlatform.h"
+
 KResourceResult KResourceArchiveDirect::openArchive(const char *, int, const char *) {
   return K_RES_NOT_OPEN;
 }
@@ -13,14 +15,15 @@ bool KResourceArchiveDirect::enumerateFolder(const char *, KResourceEnumCallback
 }
 
 bool KResourceArchiveDirect::statFile(const char *path, KResourceStat *out) {
-  // The runtime's time_t is 64 bits wide in both builds.
-  struct stat st;
-  if (stat(path, &st) != 0)
+  bool isFolder;
+  int64_t lastChangeTime;
+  uint64_t size;
+  if (!KResourcePlatform::statPath(path, &isFolder, &lastChangeTime, &size))
     return false;
-  out->isFolder = (st.st_mode & S_IFMT) == S_IFDIR ? 1 : 0;
+  out->isFolder = isFolder ? 1 : 0;
   out->isInArchive = 0;
-  out->lastChangeTime = static_cast<int64_t>(st.st_mtime);
-  out->size = static_cast<uint32_t>(st.st_size);
+  out->lastChangeTime = lastChangeTime;
+  out->size = static_cast<uint32_t>(size);
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "KLog.h"
 #include "KResourceNames.h"
+#include "KResourcePlatform.h"
 
 namespace {
 
@@ -241,8 +242,7 @@ int64_t KResourceArchiveZip::dosDateToTime(uint32_t dosDateTime) {
   broken.tm_mon = static_cast<int>(((date >> 5) & 15)) - 1;
   broken.tm_year = static_cast<int>(((date >> 9) & 127) + 80);
   broken.tm_isdst = -1;
-  // time_t is 64 bits wide in both builds.
-  return static_cast<int64_t>(mktime(&broken));
+  return KResourcePlatform::makeLocalTime(&broken);
 }
 
 bool KResourceArchiveZip::statFile(const char *path, KResourceStat *out) {

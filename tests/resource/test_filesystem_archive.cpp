@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <sys/utime.h>
+#else
+#include <utime.h>
+#endif
+
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -9,6 +15,17 @@
 #include "resource_test_util.h"
 
 namespace {
+
+// Sets a file's modification time with the runtime's 64-bit call.
+bool setModificationTime(const char *path, int64_t seconds) {
+#if defined(_WIN32)
+  struct __utimbuf64 times = {seconds, seconds};
+  return _utime64(path, &times) == 0;
+#else
+  struct utimbuf times = {static_cast<time_t>(seconds), static_cast<time_t>(seconds)};
+  return utime(path, &times) == 0;
+#endif
+}
 
 TEST(FilesystemArchive, IsNoArchiveFileAndListsNothing) {
   KResourceArchiveDirect direct;
@@ -38,6 +55,13 @@ TEST(FilesystemArchive, StatusOfFilesFoldersAndMissingPaths) {
   ASSERT_TRUE(direct.statFile("stat-folder", &st));
   EXPECT_EQ(st.isFolder, 1);
   EXPECT_FALSE(direct.statFile("stat-missing", &st));
+
+  // Times past 2038 need 64 bits, also where the runtime's time_t has 32.
+  const int64_t thirtyYears = int64_t(30) * 365 * 86400;
+  int64_t later = static_cast<int64_t>(time(nullptr)) + thirtyYears;
+  ASSERT_TRUE(setModificationTime("stat-file.bin", later));
+  ASSERT_TRUE(direct.statFile("stat-file.bin", &st));
+  EXPECT_LE(std::llabs(st.lastChangeTime - later), 2);
 }
 
 TEST(FilesystemArchive, LoadsWholeFilesAndRefusesTheRest) {

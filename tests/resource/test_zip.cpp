@@ -91,6 +91,19 @@ TEST(ZipArchive, StatusOfFoldersFilesAndDates) {
   EXPECT_EQ(local.tm_sec, 20);
 }
 
+TEST(ZipArchive, DatesPastTwentyThirtyEightKeepSixtyFourBits) {
+  // The same local time of day, 90 years and 22 leap days apart.
+  auto dos = [](int year, int month, int day, int hour, int minute, int second) {
+    uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | (month << 5) | day);
+    uint32_t time = static_cast<uint32_t>((hour << 11) | (minute << 5) | (second / 2));
+    return (date << 16) | time;
+  };
+  int64_t early = KResourceArchiveZip::dosDateToTime(dos(2010, 6, 28, 14, 30, 20));
+  int64_t late = KResourceArchiveZip::dosDateToTime(dos(2100, 6, 28, 14, 30, 20));
+  EXPECT_GT(late, int64_t(INT32_MAX));
+  EXPECT_EQ(late - early, int64_t(90 * 365 + 22) * 86400);
+}
+
 TEST(ZipArchive, OverlongNamesAreCutAndTerminated) {
   KResourceArchiveZip zip;
   ASSERT_EQ(zip.openArchive(kPlain.c_str(), 0, nullptr), K_RES_OK);
