@@ -10,7 +10,6 @@
 
 #include "KGraphicGL.h"
 #include "KWindow.h"
-#include "KWindowGL.h"
 
 namespace {
 
@@ -29,14 +28,12 @@ double frameTime(KWindow *window, int frames, Draw draw) {
     window->setWorldView(0, 0, 0, 1, true);
     draw();
     window->flipBackBuffer(false);
-    KGraphicGL::endFrame();
   }
   const double start = nowMs();
   for (int i = 0; i < frames; i++) {
     window->setWorldView(0, 0, 0, 1, true);
     draw();
     window->flipBackBuffer(false);
-    KGraphicGL::endFrame();
   }
   return (nowMs() - start) / frames;
 }
@@ -50,7 +47,6 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "bench_blits: no OpenGL window\n");
     return 1;
   }
-  KGraphicGL::attachWindow(static_cast<KWindowGL *>(window));
   window->setMaxFrameRate(-1);  // no vertical sync, no limiter
 
   // A soft round sprite: every blit blends.

@@ -137,7 +137,7 @@ protected:
     window = static_cast<KWindowGL *>(createWindow(K_RENDERER_OPENGL, false));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->createGameWindow(W, H, 32, true, "Tobrel drawing test"));
-    KGraphicGL::attachWindow(window);
+    ASSERT_EQ(KGraphicGL::currentWindow, window) << "the window attaches the drawing module";
     nonSquare = window->nonSquareTextures;
   }
   static void TearDownTestSuite() {
@@ -573,6 +573,19 @@ TEST_F(GraphicGL, LoadsThroughTheResourceLayerAndCodecs) {
   EXPECT_EQ(d.textureFormats[0], GL_RGBA8);
   EXPECT_FALSE(d.loadImageFromMemory("x.png", nullptr, 0, true, true, false, K_LOAD_UPLOAD_ONLY))
       << "nothing left to upload";
+  // A JPEG has no alpha: without colour keying the page is RGB, whatever the
+  // caller asked for.
+  uint8_t *jpeg = nullptr;
+  uint32_t jpegSize = 0;
+  ASSERT_TRUE(src.encode(KImage::JPEG, &jpeg, &jpegSize, 90));
+  KGraphicGL j;
+  ASSERT_TRUE(j.loadImageFromMemory("x.jpg", jpeg, jpegSize, true, true));
+  EXPECT_EQ(j.textureFormats[0], GL_RGB8);
+  EXPECT_FALSE(j.hasAlpha);
+  j.setColorKey(true, 255, 0, 255);
+  ASSERT_TRUE(j.loadImageFromMemory("x.jpg", jpeg, jpegSize, false, true));
+  EXPECT_EQ(j.textureFormats[0], GL_RGBA) << "keying needs alpha";
+  delete[] jpeg;
   // Garbage: false, picture emptied.
   const uint8_t junk[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   EXPECT_FALSE(d.loadImageFromMemory("x.png", junk, 8, true, true));

@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "KGraphicGL.h"
+#include "KGraphic.h"
 #include "KImage.h"
 #include "KWindow.h"
-#include "KWindowGL.h"
 
 namespace {
 
@@ -79,11 +78,10 @@ int main() {
     std::fprintf(stderr, "demo: no OpenGL window\n");
     return 1;
   }
-  KWindowGL *gl = static_cast<KWindowGL *>(window);
-  KGraphicGL::attachWindow(gl);
   window->setMaxFrameRate(60);
 
-  KGraphicGL sheet, big, mask;
+  // Pictures of the window's renderer.
+  KGraphic &sheet = *createGraphic(), &big = *createGraphic(), &mask = *createGraphic();
   std::vector<uint32_t> sheetPx = makeSheet();
   sheet.setColorKey(true, 255, 0, 255);
   bool ok = loadThroughPng(&sheet, sheetPx, 256, 64, true);
@@ -146,11 +144,11 @@ int main() {
       sheet.drawPixel(float(450 + (i % 8) * 4) + 0.5f, float(350 + (i / 8) * 4) + 0.5f, 1, 1, 1, 1);
 
     window->flipBackBuffer(true);
-    // Until the window ends the frame through the drawing module, forget what
-    // the flip may have changed behind the state cache.
-    KGraphicGL::endFrame();
     frame++;
   }
+  delete &sheet;
+  delete &big;
+  delete &mask;
   delete window;
   return 0;
 }
