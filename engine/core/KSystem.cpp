@@ -37,6 +37,8 @@ void KSystem::slashesToBackslashes(char *path) {
 }
 
 const char *KSystem::resolveDataPath(const char *name) {
+  if (!name)
+    name = "";
   if (name[0] == '/' || name[0] == ':' || name[0] == '\\')
     name++;
   size_t length = 0;

@@ -109,7 +109,8 @@ KResourceResult KResourceArchiveTar::openArchive(const char *path, int, const ch
       bool folder = type == '5';
       // A member whose data runs past the end of the file is truncated: like a
       // short read of its header, it ends the walk without a record.
-      if (!folder && position + kBlock + size > fileSize) {
+      // Offsets are 32-bit: data beyond 4 GB cannot be addressed either.
+      if (!folder && (position + kBlock + size > fileSize || position + kBlock + size > 0xFFFFFFFFull)) {
         if (sizeInvalid)
           KLog::log("Resource: archive '%s' seems to be invalid, WARNING", path);
         break;
