@@ -333,6 +333,12 @@ TEST_F(GraphicGL, MipChainsAndPagesWithoutMips) {
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 9, GL_TEXTURE_HEIGHT, &h9);
   EXPECT_EQ(w9, 1);
   EXPECT_EQ(h9, 1);
+  // Level 1 holds the image resampled to 150x1: its column 100 shows source
+  // column 200 (or its neighbour), not column 100 of an image left unscaled.
+  std::vector<uint32_t> level1(256 * 256);
+  glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level1.data());
+  EXPECT_NEAR(decode(level1[100]).x, 200, 1);
+  EXPECT_EQ(decode(level1[160]).x, -1) << "nothing right of the 150 resampled columns";
   KGraphicGL::endFrame();
   window->setWorldView(0, 0, 0, 1, true);
   g.blitRect(0, 0, 300, 1, 0, 10);
