@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
+#include <cstring>
 
 namespace levels {
 
@@ -49,61 +49,91 @@ class Search {
       int t = start.type[i];
       if (t == kFloor || isArm(t) || isCheese(t)) dynamic_.push_back(i);
     }
+    keyLen_ = dynamic_.size() + 2;
   }
 
-  std::string encode(const Board& b) const {
-    std::string k;
-    k.reserve(dynamic_.size() + 2);
-    for (int i : dynamic_) {
+  // The changing cells (arms 41..44 and cheese 45..62 as 1..22, floor 0, the
+  // pit flag in the top bit) and the mouse's cell.
+  void encode(const Board& b, uint8_t* k) const {
+    for (size_t j = 0; j < dynamic_.size(); ++j) {
+      int i = dynamic_[j];
       int t = b.type[i];
-      // arms 41..44 and cheese 45..62 become 1..22, floor 0
-      uint8_t c = t == kFloor ? 0 : uint8_t(t - 40);
-      k.push_back(char(c | (b.pit[i] ? 0x80 : 0)));
+      k[j] = uint8_t((t == kFloor ? 0 : t - 40) | (b.pit[i] ? 0x80 : 0));
     }
     int m = cellIndex(b.mouseX, b.mouseY);
-    k.push_back(char(m & 0xff));
-    k.push_back(char(m >> 8));
-    return k;
+    k[dynamic_.size()] = uint8_t(m & 0xff);
+    k[dynamic_.size() + 1] = uint8_t(m >> 8);
   }
 
-  Board decode(const std::string& k) const {
+  Board decode(const uint8_t* k) const {
     Board b = start_;
     for (size_t j = 0; j < dynamic_.size(); ++j) {
-      uint8_t c = uint8_t(k[j]);
+      uint8_t c = k[j];
       int t = c & 0x7f;
       b.type[dynamic_[j]] = uint8_t(t == 0 ? 0 : t + 40);
       b.pit[dynamic_[j]] = (c & 0x80) ? 1 : 0;
     }
-    int m = uint8_t(k[dynamic_.size()]) | (uint8_t(k[dynamic_.size() + 1]) << 8);
+    int m = k[dynamic_.size()] | (k[dynamic_.size() + 1] << 8);
     b.mouseX = m % kCols;
     b.mouseY = m / kCols;
     return b;
   }
 
+  uint64_t hash(const uint8_t* k) const {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t j = 0; j < keyLen_; ++j) h = (h ^ k[j]) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+  const uint8_t* keyOf(int32_t id) const { return arena_.data() + size_t(id) * keyLen_; }
+
+  // The node with this key, or -1; slot receives where it is or would go.
+  int32_t find(const uint8_t* k, uint64_t h, size_t& slot) const {
+    size_t mask = table_.size() - 1;
+    for (slot = size_t(h) & mask;; slot = (slot + 1) & mask) {
+      int32_t id = table_[slot];
+      if (id < 0) return -1;
+      if (std::memcmp(keyOf(id), k, keyLen_) == 0) return id;
+    }
+  }
+
+  void grow() {
+    std::vector<int32_t> old(table_.size() * 2, -1);
+    old.swap(table_);
+    size_t mask = table_.size() - 1;
+    for (int32_t id : old) {
+      if (id < 0) continue;
+      size_t slot = size_t(hash(keyOf(id))) & mask;
+      while (table_[slot] >= 0) slot = (slot + 1) & mask;
+      table_[slot] = id;
+    }
+  }
+
   Solution run(size_t limit) {
     Solution sol;
-    std::unordered_map<std::string, int32_t> index;
-    std::vector<const std::string*> keyOf;
     std::vector<Node> nodes;
     std::vector<std::vector<int32_t>> buckets;
-    auto add = [&](std::string key, int32_t parent, int cell, int dir, int cost) {
-      auto it = index.find(key);
-      if (it != index.end()) {
-        Node& n = nodes[it->second];
+    table_.assign(1 << 12, -1);
+    std::vector<uint8_t> key(keyLen_);
+    auto add = [&](const Board& b, int32_t parent, int cell, int dir, int cost) {
+      encode(b, key.data());
+      uint64_t h = hash(key.data());
+      size_t slot;
+      int32_t id = find(key.data(), h, slot);
+      if (id >= 0) {
+        Node& n = nodes[id];
         if (n.cost <= cost) return;
         n = Node{parent, int16_t(cell), uint8_t(dir), cost};
-        if (size_t(cost) >= buckets.size()) buckets.resize(cost + 1);
-        buckets[cost].push_back(it->second);
-        return;
+      } else {
+        id = int32_t(nodes.size());
+        arena_.insert(arena_.end(), key.begin(), key.end());
+        nodes.push_back(Node{parent, int16_t(cell), uint8_t(dir), cost});
+        table_[slot] = id;
+        if (nodes.size() * 2 > table_.size()) grow();
       }
-      int32_t id = int32_t(nodes.size());
-      auto ins = index.emplace(std::move(key), id).first;
-      keyOf.push_back(&ins->first);
-      nodes.push_back(Node{parent, int16_t(cell), uint8_t(dir), cost});
       if (size_t(cost) >= buckets.size()) buckets.resize(cost + 1);
       buckets[cost].push_back(id);
     };
-    add(encode(start_), -1, -1, 0, 0);
+    add(start_, -1, -1, 0, 0);
 
     int goalCost = -1, goalParent = -1;
     int16_t dist[kCells], from[kCells];
@@ -119,7 +149,7 @@ class Search {
           sol.states = expanded - 1;
           return sol;
         }
-        Board b = decode(*keyOf[id]);
+        Board b = decode(keyOf(id));
         walkDistances(b, dist, from, queue, count);
         for (int q = 0; q < count; ++q) {
           int cell = queue[q];
@@ -142,7 +172,7 @@ class Search {
             next.mouseY = y;
             StepKind k = next.step(d);
             if (k != StepKind::kPush && k != StepKind::kTurn) continue;
-            add(encode(next), id, cell, d, cost);
+            add(next, id, cell, d, cost);
           }
         }
       }
@@ -185,6 +215,9 @@ class Search {
  private:
   Board start_;
   std::vector<int> dynamic_;
+  size_t keyLen_ = 0;
+  std::vector<uint8_t> arena_;   // node keys, keyLen_ bytes each
+  std::vector<int32_t> table_;   // open addressing over node ids, -1 empty
   int goalCell_ = -1;
 };
 

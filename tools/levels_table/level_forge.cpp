@@ -3,7 +3,9 @@
 // a single cheese moved, a pit added or filled), keeping a change when the level
 // stays solvable and its shortest solution needs more pushes and turns. The
 // sketch's idea stays; the search only sharpens it. Prints the best map.
-//   level_forge SKETCH [iterations] [seed] [state limit]
+//   level_forge SKETCH [iterations] [seed] [state limit] [walls|all] [seconds]
+// With "walls" only walls and cheeses change (no pits are added or filled).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -64,9 +66,14 @@ bool toBoard(const Grid& g, Board& b) {
   return true;
 }
 
-long score(const Solution& s) {
-  if (!s.solved) return -1;
-  return long(s.pushes + s.turns) * 20 + s.moves;
+// Longer solutions with more pushes and turns score higher; every cell that
+// differs from the sketch costs, so the sketch's shape survives.
+long score(const Solution& s, const Grid& sketch, const Grid& g) {
+  if (!s.solved) return -1000000;
+  long diff = 0;
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < kCols; ++x) diff += sketch[y][x] != g[y][x];
+  return long(s.pushes + s.turns) * 20 + s.moves - 12 * diff;
 }
 
 }  // namespace
@@ -79,6 +86,9 @@ int main(int argc, char** argv) {
   int iterations = argc > 2 ? std::atoi(argv[2]) : 300;
   unsigned seed = argc > 3 ? unsigned(std::atoi(argv[3])) : 1u;
   size_t limit = argc > 4 ? size_t(std::atol(argv[4])) : 60000;
+  const bool wallsOnly = argc > 5 && std::string(argv[5]) == "walls";
+  const double seconds = argc > 6 ? std::atof(argv[6]) : 1e9;
+  const auto began = std::chrono::steady_clock::now();
   Grid g;
   {
     std::FILE* f = std::fopen(argv[1], "r");
@@ -97,8 +107,9 @@ int main(int argc, char** argv) {
   }
   Board b;
   if (!toBoard(g, b)) return 1;
+  const Grid sketch = g;
   Solution best = solve(b, limit);
-  long bestScore = score(best);
+  long bestScore = score(best, sketch, g);
   std::fprintf(stderr, "sketch: solved %d moves %d pushes %d turns %d states %zu\n", best.solved,
                best.moves, best.pushes, best.turns, best.states);
   std::mt19937 rng(seed);
@@ -106,6 +117,7 @@ int main(int argc, char** argv) {
   // cells the search may change: the sketch's floor, walls, pits and single cheeses
   // inside the room, marked by not being outside and not on the border ring
   for (int it = 0; it < iterations; ++it) {
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() > seconds) break;
     Grid c = g;
     int changes = 1 + pick(2);
     for (int k = 0; k < changes; ++k) {
@@ -113,7 +125,7 @@ int main(int argc, char** argv) {
       char& ch = c[y][x];
       bool inner = c[y - 1][x] != '~' && c[y + 1][x] != '~' && c[y][x - 1] != '~' && c[y][x + 1] != '~';
       if (!inner) continue;
-      int op = pick(4);
+      int op = pick(wallsOnly ? 2 : 4);
       if (op == 0 && (ch == '.' || ch == '#')) {
         ch = ch == '.' ? '#' : '.';
       } else if (op == 1 && ch == '.') {
@@ -142,9 +154,9 @@ int main(int argc, char** argv) {
     Board cb;
     if (!toBoard(c, cb)) continue;
     Solution s = solve(cb, limit);
-    long sc = score(s);
+    long sc = score(s, sketch, c);
     // equal scores are taken too, so the search can wander along a plateau
-    if (sc > bestScore || (sc == bestScore && sc >= 0)) {
+    if (sc > bestScore || (sc == bestScore && s.solved)) {
       bool better = sc > bestScore;
       g = c;
       best = s;
