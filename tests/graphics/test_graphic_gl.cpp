@@ -627,6 +627,62 @@ TEST_F(GraphicGL, LoadsThroughTheResourceLayerAndCodecs) {
   std::remove("coords.png");
 }
 
+TEST_F(GraphicGL, FilteringAndWrapping) {
+  window->nonSquareTextures = false;
+  // Repeat and mirrored repeat beyond the right edge of a 64x64 page.
+  std::vector<uint32_t> px = coordImage(64, 64);
+  KGraphicGL g;
+  ASSERT_TRUE(g.loadPixels(px.data(), 64, 64, true, true));
+  struct Case {
+    int mode;
+    int (*wrap)(int);
+  } cases[] = {
+      {K_WRAP_REPEAT, [](int x) { return x % 64; }},
+      {K_WRAP_MIRRORED_REPEAT, [](int x) { return x < 64 ? x : 127 - x; }},
+      {K_WRAP_CLAMP, [](int x) { return x < 64 ? x : 63; }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "wrap mode " << c.mode);
+    g.setWrapMode(c.mode);
+    window->setWorldView(0, 0, 0, 1, true);
+    g.blitRect(0, 0, 128, 64, 10, 10);
+    Expected e;
+    paintQuad(e, kdraw::rectQuad(0, 0, 128, 64, 10, 10, false, false, 1, 1));
+    for (Texel &t : e.t)
+      if (t.x >= 0)
+        t.x = c.wrap(t.x);
+    EXPECT_EQ(mismatches(grab(window), e), 0);
+  }
+
+  // Linear filtering: a black and a white texel stretched over 200 pixels
+  // ramp between the texel centres, within one step per channel (read on a
+  // row above the texel's centre, where the page's empty row below does not
+  // blend in).
+  std::vector<uint32_t> two = {rgba(0, 0, 0, 255), rgba(255, 255, 255, 255)};
+  KGraphicGL ramp;
+  ASSERT_TRUE(ramp.loadPixels(two.data(), 2, 1, true, false));
+  ramp.setLinearFiltering(true);
+  EXPECT_EQ(ramp.filter, uint32_t(GL_LINEAR));
+  window->setWorldView(0, 0, 0, 1, true);
+  ramp.blitAlphaRectStretched(0, 0, 2, 1, 0, 0, 200, 10, 1, 0);
+  std::vector<uint32_t> got = grab(window);
+  int bad = 0;
+  for (int x = 0; x < 200; x++) {
+    const double u = (x + 0.5) / 100.0 - 0.5;
+    const int want = int(std::lround(255 * (u < 0 ? 0 : u > 1 ? 1 : u)));
+    if (!closeTo(got[2 * W + x], want, want, want, 1) && bad++ < 5)
+      ADD_FAILURE() << "x " << x << " got " << channel(got[2 * W + x], 0) << " want " << want;
+  }
+  EXPECT_EQ(bad, 0);
+  // Nearest again: a hard step in the middle.
+  ramp.setLinearFiltering(false);
+  window->setWorldView(0, 0, 0, 1, true);
+  ramp.blitAlphaRectStretched(0, 0, 2, 1, 0, 0, 200, 10, 1, 0);
+  got = grab(window);
+  EXPECT_TRUE(closeTo(got[2 * W + 99], 0, 0, 0, 0));
+  EXPECT_TRUE(closeTo(got[2 * W + 100], 255, 255, 255, 0));
+}
+
 TEST_F(GraphicGL, ViewAndClippingMoveAndCutTheDrawing) {
   std::vector<uint32_t> px = coordImage(32, 32);
   KGraphicGL g;
