@@ -1,5 +1,6 @@
 // The OpenGL window's 2D view and clipping, and the 3D, pixel-shader and
 // screenshot operations until the drawing modules provide them.
+#include "KDrawGeometry.h"
 #include "KWindowGL.h"
 #include "KWindowLinks.h"
 
@@ -59,22 +60,10 @@ void KWindowGL::setViewMatrix(const float m[16]) {
 
 void KWindowGL::setClipping(bool enable, float x1, float y1, float x2, float y2) {
   if (enable) {
-    const float cw = (float)currentWidth, ch = (float)currentHeight;
-    auto clampX = [&](float v) { return v < 0 ? 0 : (v > cw ? cw : v); };
-    auto clampY = [&](float v) { return v < 0 ? 0 : (v > ch ? ch : v); };
-    int ix1 = (int)clampX(x1), ix2 = (int)clampX(x2);
-    int iy1 = (int)clampY(y1), iy2 = (int)clampY(y2);
-    int bottom, top;
-    if (!renderingToTarget && currentWidth > 0 && currentHeight > 0) {
-      ix1 = ix1 * actualWidth / currentWidth + actualX;
-      ix2 = ix2 * actualWidth / currentWidth + actualX;
-      bottom = actualY + actualHeight - iy2 * actualHeight / currentHeight;
-      top = actualY + actualHeight - iy1 * actualHeight / currentHeight;
-    } else {
-      bottom = iy1;
-      top = iy2;
-    }
-    glScissor(ix1, bottom, ix2 - ix1, top - bottom);
+    kdraw::ClipSurface surface = {currentWidth, currentHeight, actualX,         actualY,
+                                  actualWidth,  actualHeight,  renderingToTarget};
+    kdraw::Scissor box = kdraw::clipScissor(surface, x1, y1, x2, y2);
+    glScissor(box.x, box.y, box.width, box.height);
     glEnable(GL_SCISSOR_TEST);
     clippingEnabled = true;
     return;

@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "KGraphicGL.h"
+#include "KInput.h"
 #include "KWindow.h"
 #include "KWindowGL.h"
 #include "window_test_util.h"
@@ -296,6 +299,37 @@ TEST(WindowGL, EngineCursorIsDrawnAtThePointer) {
   delete w;
 }
 
+TEST(WindowGL, ClippingAndViewLastOneFrame) {
+  KWindowGL *w = openWindowed();
+  w->setClipping(true, 100.7f, 50.2f, 200.9f, 150.5f);
+  EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+  GLint box[4];
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  EXPECT_EQ(box[0], 100);
+  EXPECT_EQ(box[1], 330);
+  EXPECT_EQ(box[2], 100);
+  EXPECT_EQ(box[3], 100);
+  w->setClipping(false, 0, 0, 0, 0);
+  EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+
+  // A view moved 10 pixels right moves the drawing with it, until the flip.
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  w->setWorldView(10, 0, 0, 1.0f, false);
+  KGraphicGL::fillScreenRect(0, 0, 10, 10, 1, 0, 0, 1);
+  EXPECT_EQ(readPixel(w, GL_BACK, 15, 5), (Rgb{255, 0, 0}));
+  EXPECT_EQ(readPixel(w, GL_BACK, 5, 5), (Rgb{0, 0, 0}));
+  w->setClipping(true, 0, 0, 1, 1);
+  w->flipBackBuffer(false);
+  EXPECT_FALSE(w->clippingEnabled);
+  EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+  glClear(GL_COLOR_BUFFER_BIT);
+  KGraphicGL::fillScreenRect(0, 0, 10, 10, 0, 1, 0, 1);
+  EXPECT_EQ(readPixel(w, GL_BACK, 5, 5), (Rgb{0, 255, 0}));
+  EXPECT_EQ(readPixel(w, GL_BACK, 15, 5), (Rgb{0, 0, 0}));
+  delete w;
+}
+
 class WindowEvents : public testing::Test {
 protected:
   void SetUp() override {
@@ -427,6 +461,66 @@ TEST_F(WindowEvents, ScreenSaverIsRefused) {
   EXPECT_EQ(SendMessageW(hwnd, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
   EXPECT_EQ(SendMessageW(hwnd, WM_SYSCOMMAND, SC_MONITORPOWER, 2), 0);
   EXPECT_FALSE(w->isQuitRequested());
+}
+
+namespace {
+// Runs xdotool on the test's display; false when it cannot be started.
+bool xdotool(const char *arguments) {
+  char command[512];
+  snprintf(command, sizeof(command), "Z:\\usr\\bin\\xdotool %s", arguments);
+  STARTUPINFOA si;
+  std::memset(&si, 0, sizeof(si));
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return false;
+  WaitForSingleObject(pi.hProcess, 10000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
+// Pumps the window's messages for a while, so X input arrives.
+void pumpFor(KWindowGL *w, int ms) {
+  for (int i = 0; i < ms / 10; i++) {
+    w->processEvents();
+    Sleep(10);
+  }
+}
+}  // namespace
+
+TEST_F(WindowEvents, RealInputFromTheDisplay) {
+  POINT origin = {0, 0};
+  ClientToScreen(hwnd, &origin);
+  char move[64];
+  snprintf(move, sizeof(move), "mousemove %ld %ld", origin.x + 64, origin.y + 32);
+  if (!xdotool(move))
+    GTEST_SKIP() << "xdotool cannot be started from here";
+  pumpFor(w, 300);
+  g_events.clear();
+  xdotool("click 1");
+  xdotool("key a");
+  pumpFor(w, 500);
+  std::vector<int> t = eventTypes();
+  auto find = [&](int type) {
+    for (size_t i = 0; i < g_events.size(); i++)
+      if (g_events[i].type == type)
+        return (int)i;
+    return -1;
+  };
+  int down = find(K_EVENT_MOUSEDOWN), up = find(K_EVENT_MOUSEUP);
+  ASSERT_GE(down, 0);
+  ASSERT_GT(up, down);
+  EXPECT_EQ(g_events[down].button, K_BUTTON_LEFT);
+  EXPECT_EQ(g_events[down].mouseX, 64);
+  EXPECT_EQ(g_events[down].mouseY, 32);
+  int key = find(K_EVENT_KEYDOWN), ch = find(K_EVENT_CHAR), keyUp = find(K_EVENT_KEYUP);
+  ASSERT_GE(key, 0);
+  EXPECT_EQ(g_events[key].virtualKey, 65u);
+  EXPECT_EQ(g_events[key].keyCode, K_KEY_A);
+  ASSERT_GT(ch, key);
+  EXPECT_EQ(g_events[ch].keyByte, 'a');
+  ASSERT_GT(keyUp, ch);
 }
 
 TEST_F(WindowEvents, NoCallbackNoEvents) {
