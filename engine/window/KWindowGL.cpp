@@ -44,8 +44,37 @@ bool fetch(F *slot, const char *name) {
 
 const char *glString(GLenum name) { return reinterpret_cast<const char *>(glGetString(name)); }
 
-bool has(const char *extensions, const char *name) {
-  return extensions && std::strstr(extensions, name) != nullptr;
+#define K_ENTRY(fn) \
+  { #fn, [](PROC p) { fn = reinterpret_cast<decltype(fn)>(reinterpret_cast<void *>(p)); } }
+struct EntryPoint {
+  const char *name;
+  void (*store)(PROC);
+};
+const EntryPoint kEntryPoints[] = {
+    K_ENTRY(wglSwapIntervalEXT),     K_ENTRY(glMultiTexCoord2fARB),
+    K_ENTRY(glActiveTextureARB),     K_ENTRY(glClientActiveTextureARB),
+    K_ENTRY(glGenBuffersARB),        K_ENTRY(glBindBufferARB),
+    K_ENTRY(glBufferDataARB),        K_ENTRY(glDeleteBuffersARB),
+    K_ENTRY(glProgramStringARB),     K_ENTRY(glBindProgramARB),
+    K_ENTRY(glGenProgramsARB),       K_ENTRY(glDeleteProgramsARB),
+    K_ENTRY(glProgramLocalParameter4fARB), K_ENTRY(wglChoosePixelFormatARB),
+    K_ENTRY(wglCreatePbufferARB),    K_ENTRY(wglGetPbufferDCARB),
+    K_ENTRY(wglReleasePbufferDCARB), K_ENTRY(wglDestroyPbufferARB),
+    K_ENTRY(wglBindTexImageARB),     K_ENTRY(wglReleaseTexImageARB),
+    K_ENTRY(wglQueryPbufferARB),
+};
+#undef K_ENTRY
+
+// Fetches an extension entry point of the back end into its global.
+bool fetchEntryPoint(const char *name, void *) {
+  for (const EntryPoint &e : kEntryPoints) {
+    if (std::strcmp(e.name, name) == 0) {
+      PROC p = wglGetProcAddress(name);
+      e.store(p);
+      return p != nullptr;
+    }
+  }
+  return false;
 }
 
 const char *supported(bool yes) { return yes ? "supported" : "NOT supported"; }
@@ -256,78 +285,15 @@ bool KWindowGL::createGameWindow(int width, int height, int depth, bool windowed
               actualHeight);
   }
 
-  double version = parseGLVersion(glString(GL_VERSION));
-  if (loud)
-    KLog::log("OpenGL: system supports version %g", version);
+  const char *versionText = glString(GL_VERSION);
   const char *renderer = glString(GL_RENDERER);
   const char *vendor = glString(GL_VENDOR);
+  const char *extensions = glString(GL_EXTENSIONS);
   adapterName[0] = 0;
   if (renderer) {
     std::strncpy(adapterName, renderer, 255);
     adapterName[255] = 0;
   }
-  if (loud)
-    KLog::log("OpenGL: display adapter is '%s' '%s'", vendor ? vendor : "", adapterName);
-
-  hardwareAccelerated = true;
-  if (containsNoCase(renderer, "gdi generic")) {
-    if (loud)
-      KLog::log("OpenGL: driver seems to do software rendering");
-    hardwareAccelerated = false;
-  }
-  if (hardwareAccelerated && containsNoCase(vendor, "microsoft corporation")) {
-    if (loud)
-      KLog::log("OpenGL: driver seems to do software rendering");
-  }
-
-  GLint maxTexture = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-  maxTextureSize = maxTexture ? maxTexture : 1024;
-  if (loud)
-    KLog::log("OpenGL: display adapter supports %dx%d textures", maxTextureSize, maxTextureSize);
-
-  nonSquareTextures = vsyncSupported = multitextureSupported = false;
-  renderTargetsSupported = pixelShadersSupported = false;
-  clampToEdgeMode = 0;
-  const char *extensions = glString(GL_EXTENSIONS);
-  if (extensions) {
-    nonSquareTextures =
-        has(extensions, "GL_NV_texture_rectangle") || has(extensions, "GL_EXT_texture_rectangle");
-    vsyncSupported =
-        has(extensions, "GL_EXT_swap_control") && fetch(&wglSwapIntervalEXT, "wglSwapIntervalEXT");
-    if (has(extensions, "GL_ARB_multitexture")) {
-      bool a = fetch(&glMultiTexCoord2fARB, "glMultiTexCoord2fARB");
-      bool b = fetch(&glActiveTextureARB, "glActiveTextureARB");
-      bool c = fetch(&glClientActiveTextureARB, "glClientActiveTextureARB");
-      multitextureSupported = a && b && c;
-    }
-    clampToEdgeMode = clampToEdgeModeFor(version, extensions);
-    bool vbo = false;
-    if (has(extensions, "GL_ARB_vertex_buffer_object")) {
-      bool a = fetch(&glGenBuffersARB, "glGenBuffersARB");
-      bool b = fetch(&glBindBufferARB, "glBindBufferARB");
-      bool c = fetch(&glBufferDataARB, "glBufferDataARB");
-      bool d = fetch(&glDeleteBuffersARB, "glDeleteBuffersARB");
-      vbo = a && b && c && d;
-    }
-    if (vbo) {
-      vertexBuffersSupported = true;
-    } else {
-      glGenBuffersARB = nullptr;
-      glBindBufferARB = nullptr;
-      glBufferDataARB = nullptr;
-      glDeleteBuffersARB = nullptr;
-    }
-    if (has(extensions, "GL_ARB_shading_language_100") && has(extensions, "GL_ARB_shader_objects")) {
-      bool a = fetch(&glProgramStringARB, "glProgramStringARB");
-      bool b = fetch(&glBindProgramARB, "glBindProgramARB");
-      bool c = fetch(&glGenProgramsARB, "glGenProgramsARB");
-      bool d = fetch(&glDeleteProgramsARB, "glDeleteProgramsARB");
-      bool e = fetch(&glProgramLocalParameter4fARB, "glProgramLocalParameter4fARB");
-      pixelShadersSupported = a && b && c && d && e;
-    }
-  }
-
   PFNWGLGETEXTENSIONSSTRINGARBPROC getWglExtensionsARB = nullptr;
   PFNWGLGETEXTENSIONSSTRINGEXTPROC getWglExtensionsEXT = nullptr;
   if (!fetch(&getWglExtensionsARB, "wglGetExtensionsStringARB"))
@@ -336,18 +302,35 @@ bool KWindowGL::createGameWindow(int width, int height, int depth, bool windowed
   const char *wglExtensions = getWglExtensionsARB   ? getWglExtensionsARB(hdc)
                               : getWglExtensionsEXT ? getWglExtensionsEXT()
                                                     : nullptr;
-  if (has(wglExtensions, "WGL_ARB_pbuffer") && has(wglExtensions, "WGL_ARB_render_texture") &&
-      has(wglExtensions, "WGL_ARB_pixel_format")) {
-    bool ok = fetch(&wglChoosePixelFormatARB, "wglChoosePixelFormatARB");
-    ok = fetch(&wglCreatePbufferARB, "wglCreatePbufferARB") && ok;
-    ok = fetch(&wglGetPbufferDCARB, "wglGetPbufferDCARB") && ok;
-    ok = fetch(&wglReleasePbufferDCARB, "wglReleasePbufferDCARB") && ok;
-    ok = fetch(&wglDestroyPbufferARB, "wglDestroyPbufferARB") && ok;
-    ok = fetch(&wglBindTexImageARB, "wglBindTexImageARB") && ok;
-    ok = fetch(&wglReleaseTexImageARB, "wglReleaseTexImageARB") && ok;
-    ok = fetch(&wglQueryPbufferARB, "wglQueryPbufferARB") && ok;
-    renderTargetsSupported = ok;
+  GLint maxTexture = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  KGLCapabilities caps = probeGLCapabilities(versionText, renderer, vendor, extensions,
+                                             wglExtensions, maxTexture, &fetchEntryPoint, nullptr);
+
+  if (loud) {
+    KLog::log("OpenGL: system supports version %g", caps.version);
+    KLog::log("OpenGL: display adapter is '%s' '%s'", vendor ? vendor : "", adapterName);
+    if (caps.softwareRendering)
+      KLog::log("OpenGL: driver seems to do software rendering");
   }
+  hardwareAccelerated = caps.hardwareAccelerated;
+  maxTextureSize = caps.maxTextureSize;
+  if (loud)
+    KLog::log("OpenGL: display adapter supports %dx%d textures", maxTextureSize, maxTextureSize);
+  nonSquareTextures = caps.nonSquareTextures;
+  vsyncSupported = caps.vsync;
+  multitextureSupported = caps.multitexture;
+  clampToEdgeMode = caps.clampToEdgeMode;
+  if (caps.vertexBuffers) {
+    vertexBuffersSupported = true;
+  } else {
+    glGenBuffersARB = nullptr;
+    glBindBufferARB = nullptr;
+    glBufferDataARB = nullptr;
+    glDeleteBuffersARB = nullptr;
+  }
+  pixelShadersSupported = caps.pixelShaders;
+  renderTargetsSupported = caps.renderTargets;
 
   if (loud) {
     KLog::log("OpenGL: non-square textures are %s", supported(nonSquareTextures));

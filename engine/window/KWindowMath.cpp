@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 KAspectLayout computeAspectLayout(int32_t gameWidth, int32_t gameHeight, int32_t desktopWidth,
                                   int32_t desktopHeight, bool fullScreen, bool allowed) {
@@ -194,4 +195,62 @@ int32_t clampToEdgeModeFor(double version, const char *extensions) {
   if (extensions && std::strstr(extensions, "GL_SGIS_texture_edge_clamp"))
     return 1;
   return 0;
+}
+
+namespace {
+bool listed(const char *extensions, const char *name) {
+  return extensions && std::strstr(extensions, name) != nullptr;
+}
+// Looks every name up (no short cut: each found entry point is kept).
+bool allFound(KGLEntryLookup lookup, void *context, std::initializer_list<const char *> names) {
+  bool all = true;
+  for (const char *name : names)
+    all = lookup(name, context) && all;
+  return all;
+}
+}  // namespace
+
+KGLCapabilities probeGLCapabilities(const char *version, const char *renderer,
+                                    const char *vendor, const char *extensions,
+                                    const char *wglExtensions, int32_t maxTextureSize,
+                                    KGLEntryLookup lookup, void *context) {
+  KGLCapabilities c;
+  std::memset(&c, 0, sizeof(c));
+  c.version = parseGLVersion(version);
+  c.hardwareAccelerated = true;
+  if (containsNoCase(renderer, "gdi generic")) {
+    c.softwareRendering = true;
+    c.hardwareAccelerated = false;
+  } else if (containsNoCase(vendor, "microsoft corporation")) {
+    c.softwareRendering = true;  // noted only; the flag stays
+  }
+  c.maxTextureSize = maxTextureSize ? maxTextureSize : 1024;
+  if (extensions) {
+    c.nonSquareTextures = listed(extensions, "GL_NV_texture_rectangle") ||
+                          listed(extensions, "GL_EXT_texture_rectangle");
+    c.vsync = listed(extensions, "GL_EXT_swap_control") && lookup("wglSwapIntervalEXT", context);
+    c.multitexture = listed(extensions, "GL_ARB_multitexture") &&
+                     allFound(lookup, context,
+                              {"glMultiTexCoord2fARB", "glActiveTextureARB",
+                               "glClientActiveTextureARB"});
+    c.clampToEdgeMode = clampToEdgeModeFor(c.version, extensions);
+    c.vertexBuffers = listed(extensions, "GL_ARB_vertex_buffer_object") &&
+                      allFound(lookup, context,
+                               {"glGenBuffersARB", "glBindBufferARB", "glBufferDataARB",
+                                "glDeleteBuffersARB"});
+    c.pixelShaders = listed(extensions, "GL_ARB_shading_language_100") &&
+                     listed(extensions, "GL_ARB_shader_objects") &&
+                     allFound(lookup, context,
+                              {"glProgramStringARB", "glBindProgramARB", "glGenProgramsARB",
+                               "glDeleteProgramsARB", "glProgramLocalParameter4fARB"});
+  }
+  c.renderTargets = listed(wglExtensions, "WGL_ARB_pbuffer") &&
+                    listed(wglExtensions, "WGL_ARB_render_texture") &&
+                    listed(wglExtensions, "WGL_ARB_pixel_format") &&
+                    allFound(lookup, context,
+                             {"wglChoosePixelFormatARB", "wglCreatePbufferARB",
+                              "wglGetPbufferDCARB", "wglReleasePbufferDCARB",
+                              "wglDestroyPbufferARB", "wglBindTexImageARB",
+                              "wglReleaseTexImageARB", "wglQueryPbufferARB"});
+  return c;
 }

@@ -121,3 +121,22 @@ bool containsNoCase(const char *haystack, const char *needle);
 // Edge-clamp support: 2 by version 1.2 or the EXT extension, 1 by the SGIS
 // extension, 0 none.
 int32_t clampToEdgeModeFor(double version, const char *extensions);
+
+// What the OpenGL driver offers, decided from its strings and entry points.
+struct KGLCapabilities {
+  double version;
+  bool hardwareAccelerated;  // the renderer is not the "GDI Generic" one
+  bool softwareRendering;    // a software-rendering notice is due
+  int32_t maxTextureSize;
+  bool nonSquareTextures, vsync, multitexture;
+  int32_t clampToEdgeMode;
+  bool vertexBuffers, pixelShaders, renderTargets;
+};
+// Looks an entry point up (and keeps it); answers whether it exists.
+typedef bool (*KGLEntryLookup)(const char *name, void *context);
+// Probes the capabilities; entry points are looked up only for the
+// extensions that are listed. Null strings count as empty.
+KGLCapabilities probeGLCapabilities(const char *version, const char *renderer,
+                                    const char *vendor, const char *extensions,
+                                    const char *wglExtensions, int32_t maxTextureSize,
+                                    KGLEntryLookup lookup, void *context);

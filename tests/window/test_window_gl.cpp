@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "KGraphic.h"
 #include "KGraphicGL.h"
 #include "KInput.h"
 #include "KWindow.h"
@@ -96,6 +97,14 @@ TEST(WindowGL, OpensWithCurrentContextAndPresents) {
   EXPECT_EQ(w->getVideoMemoryKB(), -1);
   EXPECT_EQ(w->getAvailableTextureMemoryKB(), 0);
   EXPECT_EQ(w->clampToEdgeMode, 2);  // any OpenGL of at least 1.2
+  // What Mesa offers through Wine here.
+  EXPECT_TRUE(w->supportsNonSquareTextures());
+  EXPECT_TRUE(w->multitextureSupported);
+  EXPECT_TRUE(w->vertexBuffersSupported);
+  EXPECT_TRUE(w->vsyncSupported);
+  EXPECT_TRUE(w->renderTargetsSupported);
+  EXPECT_NE(glActiveTextureARB, nullptr);
+  EXPECT_NE(wglCreatePbufferARB, nullptr);
 
   RECT client;
   GetClientRect(w->getWindowHandle(), &client);
@@ -149,6 +158,35 @@ TEST(WindowGL, OpensWithCurrentContextAndPresents) {
   EXPECT_FALSE(IsIconic(w->getWindowHandle()));
   delete w;
   EXPECT_EQ(countInLog("OpenGL: cleaned up"), 1u);
+}
+
+TEST(WindowGL, UnmetRequirementFailsAndLeavesTheObjectUsable) {
+  KWindowGL *w = static_cast<KWindowGL *>(createWindow(K_RENDERER_OPENGL, false));
+  w->setMinimumRequirements(1 << 20, 0, 0);
+  clearLog();
+  EXPECT_FALSE(w->createGameWindow(640, 480, -1, true, "too much"));
+  EXPECT_EQ(countInLog("OpenGL: minimum requirement of 1048576x1048576 textures not met, ERROR"),
+            1u);
+  EXPECT_EQ(w->getWindowHandle(), nullptr);
+  EXPECT_EQ(w->hglrc, nullptr);
+  EXPECT_FALSE(w->isQuitRequested());
+  // Required render targets: creation follows what the picture module can make.
+  w->setMinimumRequirements(512, 0, 0);
+  ASSERT_TRUE(w->createGameWindow(640, 480, -1, true, "probe"));
+  KGraphic *probe = createGraphic();
+  ASSERT_NE(probe, nullptr);
+  bool targetsWork = probe->createRenderTarget(256, 256, true, true, false);
+  delete probe;
+  w->setMinimumRequirements(256, 0, K_REQUIRE_RENDER_TARGETS);
+  clearLog();
+  EXPECT_EQ(w->createGameWindow(640, 480, -1, true, "again"), targetsWork);
+  size_t failed = targetsWork ? 0u : 1u;
+  EXPECT_EQ(countInLog("OpenGL: render target test failed"), failed);
+  EXPECT_EQ(countInLog("OpenGL: GL extensions: GL_"), failed);
+  EXPECT_EQ(countInLog("OpenGL: WGL extensions: WGL_"), failed);
+  EXPECT_EQ(countInLog("OpenGL: minimum requirement of render targets support not met, ERROR"),
+            failed);
+  delete w;
 }
 
 TEST(WindowGL, AccelerationTestKeepsTheLiveContextCurrent) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "KWindowMath.h"
@@ -272,4 +273,97 @@ TEST(WindowHelpers, VersionAndExtensionProbes) {
   EXPECT_TRUE(containsNoCase("by MICROSOFT Corporation", "microsoft corporation"));
   EXPECT_FALSE(containsNoCase("llvmpipe (LLVM 15.0.6, 256 bits)", "gdi generic"));
   EXPECT_FALSE(containsNoCase(nullptr, "gdi generic"));
+}
+
+namespace {
+// Entry points the fake driver has; every lookup is recorded.
+struct FakeDriver {
+  std::vector<std::string> missing;
+  std::vector<std::string> asked;
+};
+bool fakeLookup(const char *name, void *context) {
+  FakeDriver *d = static_cast<FakeDriver *>(context);
+  d->asked.push_back(name);
+  for (const std::string &m : d->missing)
+    if (m == name)
+      return false;
+  return true;
+}
+const char kAllExtensions[] =
+    "GL_ARB_multitexture GL_EXT_texture_rectangle GL_EXT_swap_control "
+    "GL_ARB_vertex_buffer_object GL_ARB_shading_language_100 GL_ARB_shader_objects";
+const char kWglExtensions[] = "WGL_ARB_pbuffer WGL_ARB_pixel_format WGL_ARB_render_texture";
+}  // namespace
+
+TEST(GLCapabilities, EverythingListedAndFound) {
+  FakeDriver d;
+  KGLCapabilities c = probeGLCapabilities("2.1 Mesa", "llvmpipe", "Mesa", kAllExtensions,
+                                          kWglExtensions, 8192, &fakeLookup, &d);
+  EXPECT_DOUBLE_EQ(c.version, 2.1);
+  EXPECT_TRUE(c.hardwareAccelerated);
+  EXPECT_FALSE(c.softwareRendering);
+  EXPECT_EQ(c.maxTextureSize, 8192);
+  EXPECT_TRUE(c.nonSquareTextures);
+  EXPECT_TRUE(c.vsync);
+  EXPECT_TRUE(c.multitexture);
+  EXPECT_EQ(c.clampToEdgeMode, 2);
+  EXPECT_TRUE(c.vertexBuffers);
+  EXPECT_TRUE(c.pixelShaders);
+  EXPECT_TRUE(c.renderTargets);
+  EXPECT_EQ(d.asked.size(), 1u + 3u + 4u + 5u + 8u);
+}
+
+TEST(GLCapabilities, OldOrPartialDrivers) {
+  struct Case {
+    const char *what;
+    const char *renderer, *vendor, *version, *extensions;
+    std::vector<std::string> missing;
+    int maxTexture;
+    bool accelerated, software, multitexture, vbo, vsync;
+    int clamp;
+  } cases[] = {
+      {"gdi generic in any case", "GDI GENERIC", "Microsoft Corporation", "1.1.0",
+       "GL_ARB_multitexture GL_SGIS_texture_edge_clamp", {}, 1024, false, true, true, false,
+       false, 1},
+      {"microsoft vendor only notes it", "Direct3D", "MICROSOFT CORPORATION", "1.1", "", {}, 0,
+       true, true, false, false, false, 0},
+      {"one multitexture entry missing", "r", "v", "1.3", kAllExtensions,
+       {"glActiveTextureARB"}, 2048, true, false, false, true, true, 2},
+      {"swap control without its entry point", "r", "v", "1.3", kAllExtensions,
+       {"wglSwapIntervalEXT", "glBufferDataARB"}, 2048, true, false, true, false, false, 2},
+      {"no extension string", "r", "v", nullptr, nullptr, {}, 4096, true, false, false, false,
+       false, 0},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    FakeDriver d;
+    d.missing = k.missing;
+    KGLCapabilities c = probeGLCapabilities(k.version, k.renderer, k.vendor, k.extensions,
+                                            nullptr, k.maxTexture, &fakeLookup, &d);
+    EXPECT_EQ(c.hardwareAccelerated, k.accelerated);
+    EXPECT_EQ(c.softwareRendering, k.software);
+    EXPECT_EQ(c.maxTextureSize, k.maxTexture ? k.maxTexture : 1024);
+    EXPECT_EQ(c.multitexture, k.multitexture);
+    EXPECT_EQ(c.vertexBuffers, k.vbo);
+    EXPECT_EQ(c.vsync, k.vsync);
+    EXPECT_EQ(c.clampToEdgeMode, k.clamp);
+    EXPECT_FALSE(c.renderTargets);  // no WGL extensions offered
+  }
+  // A version string that is missing reads as 1.0.
+  FakeDriver d;
+  EXPECT_DOUBLE_EQ(
+      probeGLCapabilities(nullptr, nullptr, nullptr, nullptr, nullptr, 0, &fakeLookup, &d).version,
+      1.0);
+  // Pixel shaders need both shader extensions listed.
+  KGLCapabilities c = probeGLCapabilities("2.0", "r", "v", "GL_ARB_shader_objects", nullptr, 0,
+                                          &fakeLookup, &d);
+  EXPECT_FALSE(c.pixelShaders);
+  // Render targets need all three WGL extensions and all eight entry points.
+  d.missing = {"wglQueryPbufferARB"};
+  c = probeGLCapabilities("2.0", "r", "v", "", kWglExtensions, 0, &fakeLookup, &d);
+  EXPECT_FALSE(c.renderTargets);
+  d.missing.clear();
+  c = probeGLCapabilities("2.0", "r", "v", "", "WGL_ARB_pbuffer WGL_ARB_pixel_format", 0,
+                          &fakeLookup, &d);
+  EXPECT_FALSE(c.renderTargets);
 }
