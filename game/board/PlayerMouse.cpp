@@ -145,7 +145,7 @@ void PlayerMouse::decide(Board& board, MouseAction request) {
   GameInput& input = board.input;
   stepsPerFrame = 1;
   uint8_t scratch = 0;
-  if (KeyLatches::edge(latches.undoKeys, readGameKey(input, 10, scratch))) {
+  if (KeyLatches::edge(latches.undoKeys, readGameKey(input, GAME_KEY_UNDO, scratch))) {
     undo(board);
     return;
   }
@@ -154,10 +154,10 @@ void PlayerMouse::decide(Board& board, MouseAction request) {
     return;
   }
   bool moved = false;
-  if (readGameKey(input, 3, latches.gameKey[3])) moved = tryMove(board, Direction::Down);
-  if (!moved && readGameKey(input, 2, latches.gameKey[2])) moved = tryMove(board, Direction::Up);
-  if (!moved && readGameKey(input, 0, latches.gameKey[0])) moved = tryMove(board, Direction::Left);
-  if (!moved && readGameKey(input, 1, latches.directionUsed)) moved = tryMove(board, Direction::Right);
+  if (readGameKey(input, GAME_KEY_DOWN, latches.gameKey[GAME_KEY_DOWN])) moved = tryMove(board, Direction::Down);
+  if (!moved && readGameKey(input, GAME_KEY_UP, latches.gameKey[GAME_KEY_UP])) moved = tryMove(board, Direction::Up);
+  if (!moved && readGameKey(input, GAME_KEY_LEFT, latches.gameKey[GAME_KEY_LEFT])) moved = tryMove(board, Direction::Left);
+  if (!moved && readGameKey(input, GAME_KEY_RIGHT, latches.directionUsed)) moved = tryMove(board, Direction::Right);
   if (moved) offsetX = offsetY = 0;
 }
 

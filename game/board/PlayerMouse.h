@@ -7,6 +7,31 @@
 
 #include <deque>
 
+// Game key codes, shared by the board and the menus' keyboard handling.
+enum GameKeyCode : int {
+  GAME_KEY_LEFT = 0,       // left arrow
+  GAME_KEY_RIGHT = 1,      // right arrow
+  GAME_KEY_UP = 2,         // up arrow
+  GAME_KEY_DOWN = 3,       // down arrow
+  GAME_KEY_MODIFIER = 4,   // control, shift or space
+  GAME_KEY_RESTART = 5,    // R
+  GAME_KEY_X = 6,          // X
+  GAME_KEY_PAGE_UP = 7,
+  GAME_KEY_PAGE_DOWN = 8,
+  GAME_KEY_ESCAPE = 9,
+  GAME_KEY_UNDO = 10,      // U or space
+  GAME_KEY_MENU = 11,      // escape, F1, tab, shift or control
+  GAME_KEY_NEXT = 12,      // down or right arrow
+  GAME_KEY_PREVIOUS = 13,  // up or left arrow
+  GAME_KEY_ACTIVATE = 14,  // return or space
+  GAME_KEY_COUNT = 15,
+};
+
+// Whether any engine key of a game key code is held; false for other codes.
+// For codes 0..4 the latch becomes 1 once a key is held and otherwise keeps
+// its value; the other codes leave it alone.
+bool readGameKey(const GameInput& input, int code, uint8_t& latch);
+
 // Edge-detection memory of the game's keys and buttons. A press counts when
 // the key is down and its latch was clear; the latch then follows the key.
 struct KeyLatches {
@@ -17,19 +42,15 @@ struct KeyLatches {
   uint8_t menuKeys = 0;      // escape, F1, tab, shift, control
   uint8_t restartKey = 0;    // R
   uint8_t directionUsed = 0; // sticky: any direction key was ever held
-  uint8_t gameKey[15] = {};  // one slot per game key code 0..14
+  uint8_t gameKey[GAME_KEY_COUNT] = {};  // one slot per game key code
 
-  // Edge of a level: true when down now and not at the previous look.
+  // A press: down now and not at the previous look.
   static bool edge(uint8_t& latch, bool down) {
     bool pressed = down && !latch;
     latch = down ? 1 : 0;
     return pressed;
   }
 };
-
-// Game key codes 0..14 (see the table in PlayerMouse.cpp). For codes 0..4
-// the latch becomes 1 once a key is held and otherwise keeps its value.
-bool readGameKey(const GameInput& input, int code, uint8_t& latch);
 
 struct TailWag {
   float low = 0.0f;
