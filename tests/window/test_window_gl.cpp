@@ -72,10 +72,18 @@ TEST(WindowGL, FactoryMakesAnUnopenedWindowWithDefaults) {
   w->restore();
   EXPECT_DOUBLE_EQ(w->getAverageFrameTime(), 1000.0 / 60.0);
 
-  // A type without a back end leaves the stored type alone.
+  // A type without a back end leaves the stored type alone, and pictures
+  // follow the last window made.
   EXPECT_EQ(createWindow(2, false), nullptr);
   EXPECT_EQ(createWindow(-1, false), nullptr);
   EXPECT_EQ(currentRendererType, K_RENDERER_OPENGL);
+  KGraphic *picture = createGraphic();
+  EXPECT_NE(picture, nullptr);
+  delete picture;
+  EXPECT_EQ(createWindow(K_RENDERER_D3D8, false), nullptr);  // no Direct3D back end yet
+  EXPECT_EQ(currentRendererType, K_RENDERER_D3D8);
+  EXPECT_EQ(createGraphic(), nullptr);
+  delete createWindow(K_RENDERER_OPENGL, false);
   delete w;
 }
 
@@ -151,6 +159,10 @@ TEST(WindowGL, OpensWithCurrentContextAndPresents) {
 
   EXPECT_TRUE(w->fitsDesktop(640, 480));
   EXPECT_FALSE(w->fitsDesktop(w->getDesktopWidth(), w->getDesktopHeight()));
+
+  w->suspendFullScreen();  // windowed: nothing
+  EXPECT_FALSE(w->pendingFullScreen);
+  EXPECT_TRUE(w->toggleFullScreen(false));
 
   w->minimize();
   EXPECT_TRUE(IsIconic(w->getWindowHandle()));
@@ -298,6 +310,7 @@ TEST(WindowGL, FrameTimingAveragesTheLastFrames) {
   for (int i = 0; i < 12; i++)
     w->flipBackBuffer(false);
   EXPECT_EQ(w->frameTimeCount, 8);
+  printf("average frame time at 60 fps: %.3f ms\n", w->getAverageFrameTime());
   EXPECT_GT(w->getAverageFrameTime(), 12.0);
   EXPECT_LT(w->getAverageFrameTime(), 40.0);
   w->resetFrameTiming();
