@@ -96,9 +96,10 @@ public:
   static uint16_t wheelDelta;
   static KGraphic *cursorGraphic;
 
-  // A 16 x 23 RGBA arrow, white with a black outline; its tip is pixel (1, 1).
-  static const uint8_t cursorImagePng[];
-  static const uint32_t cursorImagePngSize;
+  // A PNG file of a 16 x 23 RGBA arrow, white with a black outline; its tip
+  // is pixel (1, 1).
+  static const uint8_t *const cursorImagePng;
+  static const uint32_t &cursorImagePngSize;
 
   static const int virtualKeyTable[101];
   static int logicalKeyTable[256];

@@ -20,7 +20,7 @@ void pump() {
 // Waits (briefly) until a condition holds; input travels through the X server.
 template <class F>
 bool eventually(F condition) {
-  for (int i = 0; i < 100; i++) {
+  for (int i = 0; i < 50; i++) {
     pump();
     if (condition())
       return true;
@@ -77,26 +77,38 @@ TEST_F(InputWin32, PointerIsReadAndMovedInClientPixels) {
   EXPECT_EQ(KInput::getMouseY(), 20);
 }
 
+// Sends an input event until its effect shows: the display may still be
+// handing the focus over from the window of an earlier test.
+template <class Send, class Seen>
+bool sendUntil(Send send, Seen seen) {
+  for (int attempt = 0; attempt < 4; attempt++) {
+    SetForegroundWindow(testWindow);
+    send();
+    if (eventually(seen))
+      return true;
+  }
+  return false;
+}
+
 TEST_F(InputWin32, KeysAndButtonsComeFromTheAsynchronousState) {
   EXPECT_FALSE(KInput::isKeyDown(K_KEY_F5));
-  keybd_event(VK_F5, 0, 0, 0);
-  EXPECT_TRUE(eventually([] { return KInput::isKeyDown(K_KEY_F5); }));
+  EXPECT_TRUE(sendUntil([] { keybd_event(VK_F5, 0, 0, 0); }, [] { return KInput::isKeyDown(K_KEY_F5); }));
   EXPECT_FALSE(KInput::isKeyDown(K_KEY_F6));
-  keybd_event(VK_F5, 0, KEYEVENTF_KEYUP, 0);
-  EXPECT_TRUE(eventually([] { return !KInput::isKeyDown(K_KEY_F5); }));
+  EXPECT_TRUE(sendUntil([] { keybd_event(VK_F5, 0, KEYEVENTF_KEYUP, 0); },
+                        [] { return !KInput::isKeyDown(K_KEY_F5); }));
 
   POINT origin = {0, 0};
   ClientToScreen(testWindow, &origin);
   SetCursorPos(origin.x + 20, origin.y + 20);
-  mouse_event(MOUSEEVENTF_RIGHTDOWN, 0, 0, 0, 0);
-  EXPECT_TRUE(eventually([] { return KInput::isRightButtonDown(); }));
+  EXPECT_TRUE(sendUntil([] { mouse_event(MOUSEEVENTF_RIGHTDOWN, 0, 0, 0, 0); },
+                        [] { return KInput::isRightButtonDown(); }));
   EXPECT_FALSE(KInput::isLeftButtonDown());
   // With the buttons swapped the physical right button is the primary one.
   KInput::platform.buttonsSwapped = [] { return true; };
   EXPECT_TRUE(KInput::isLeftButtonDown());
   EXPECT_FALSE(KInput::isRightButtonDown());
-  mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
-  EXPECT_TRUE(eventually([] { return !KInput::isLeftButtonDown(); }));
+  EXPECT_TRUE(sendUntil([] { mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0); },
+                        [] { return !KInput::isLeftButtonDown(); }));
 }
 
 TEST_F(InputWin32, SystemCursorCounterEndsOnTheRightSide) {
