@@ -28,11 +28,12 @@ public:
   enum : int { UNKNOWN = -1, BMP = 0, JPEG = 1, TGA = 2, PNG = 3 };
 
   // Largest picture the codecs and resample accept, in pixels (1 GiB of
-  // pixels). Anything bigger is refused before it is allocated.
+  // pixels; the fuzzing build sets a smaller TOBREL_IMAGE_MAX_PIXELS).
+  // Anything bigger is refused before it is allocated.
 #ifdef TOBREL_IMAGE_MAX_PIXELS
-  static const uint64_t maxPixels = TOBREL_IMAGE_MAX_PIXELS;
+  static constexpr uint64_t maxPixels = TOBREL_IMAGE_MAX_PIXELS;
 #else
-  static const uint64_t maxPixels = uint64_t(1) << 28;
+  static constexpr uint64_t maxPixels = uint64_t(1) << 28;
 #endif
 
   KImage();

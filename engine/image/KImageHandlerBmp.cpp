@@ -133,7 +133,7 @@ bool decodeRunLength(const Layout &f, bool fourBit, const uint8_t (*table)[4], u
 bool KImageHandlerBmp::decode(const uint8_t *data, uint32_t size, KImage *image) {
   // Headers that are not bitmaps, or that the data does not hold, are refused
   // without a message.
-  if (!data || size < 18 || data[0] != 'B' || data[1] != 'M')
+  if (!data || !image || size < 18 || data[0] != 'B' || data[1] != 'M')
     return false;
   Layout f;
   f.data = data;
@@ -152,7 +152,7 @@ bool KImageHandlerBmp::decode(const uint8_t *data, uint32_t size, KImage *image)
     f.entrySize = 3;
     f.declaredColours = 0;
   } else if (headerSize >= 40) {
-    if (size < 54)
+    if (uint64_t(size) < 14 + uint64_t(headerSize))
       return false;
     f.width = int32_t(readLittle32(data + 18));
     height = int32_t(readLittle32(data + 22));

@@ -128,6 +128,8 @@ void jpeg_memory_dest(j_compress_ptr cinfo, uint8_t *buffer, uint32_t size) {
 }
 
 bool KImageHandlerJpg::decode(const uint8_t *data, uint32_t size, KImage *image) {
+  if (!image)
+    return false;
   jpeg_decompress_struct cinfo;
   memset(&cinfo, 0, sizeof(cinfo));
   ErrorManager err;

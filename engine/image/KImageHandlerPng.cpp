@@ -362,6 +362,8 @@ void KImageHandlerPng::releaseDecode() {
 }
 
 bool KImageHandlerPng::decode(const uint8_t *data, uint32_t size, KImage *image) {
+  if (!image)
+    return false;
   if (!data)
     size = 0;
   if (!convertCgbi(data, size)) {

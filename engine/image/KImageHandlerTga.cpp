@@ -47,6 +47,8 @@ inline void readPixel(const uint8_t *in, int depth, const uint8_t (*table)[4], u
 } // namespace
 
 bool KImageHandlerTga::decode(const uint8_t *data, uint32_t size, KImage *image) {
+  if (!image)
+    return false;
   if (!data || size < 18) {
     KLog::log("TGA: file is too short");
     return false;

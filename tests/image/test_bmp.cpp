@@ -307,6 +307,13 @@ TEST(BmpDecode, DamagedFilesAreRefused) {
          putLE32(f, 14, 20);
          return f;
        }()},
+      {"header-longer-than-data.bmp", [] {
+         BmpSpec s;
+         s.pixels = {1, 2, 3, 0};
+         Bytes f = makeBmp(s);
+         putLE32(f, 14, 108); // a 108-byte header in a 58-byte file
+         return f;
+       }()},
       {"not-bm.bmp", Bytes{'B', 'N', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0}},
       {"short.bmp", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
   };

@@ -168,6 +168,11 @@ TEST(TgaDecode, DamagedFilesAreRefused) {
   zeroWidth.width = 0;
   TgaSpec negativeHeight = shortRaw;
   negativeHeight.height = 0x8000; // -32768 as a signed value
+  TgaSpec huge; // 32767 x 32767 run-length: refused before it is allocated
+  huge.imageType = 10;
+  huge.width = 32767;
+  huge.height = 32767;
+  huge.pixels = {0xFF, 1, 2, 3};
   TgaSpec longId = shortRaw;
   Bytes longIdFile = makeTga(longId);
   longIdFile.resize(30);
@@ -186,6 +191,7 @@ TEST(TgaDecode, DamagedFilesAreRefused) {
       {"zero-width.tga", makeTga(zeroWidth), "TGA: unsupported image size of 0x4"},
       {"negative-height.tga", makeTga(negativeHeight), "TGA: unsupported image size of 4x-32768"},
       {"long-id.tga", longIdFile, "TGA: file is too short"},
+      {"huge.tga", makeTga(huge), "TGA: unsupported image size of 32767x32767"},
       {"header.tga", Bytes(17, 0), "TGA: file is too short"},
   };
   for (const Case &c : cases) {
