@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -271,6 +273,81 @@ TEST(PictureSheets, TintedPicturesAreWhite) {
     EXPECT_EQ(boxColoured, 0u);
     EXPECT_EQ(centreNotSolid, 0u);
     EXPECT_EQ(rightColumn, 0u);
+}
+
+// A standing door is the turning door's square at the end of its turn: the
+// square of the shape at angle 0, turned clockwise on the screen by the angle,
+// seen through the static picture's rectangle around the pivot cell. If the two
+// differed, the door would jump when a turn ends.
+TEST(PictureSheets, StandingDoorsMatchTheTurningSquares) {
+    struct Door {
+        int shape, angle, x1, y1, x2, y2, offX, offY;
+    } doors[] = {
+        {0, 0, 32, 0, 64, 64, 0, 1},      {0, 90, 320, 128, 384, 160, 0, 0},
+        {0, 180, 96, 96, 128, 160, 0, 0}, {0, 270, 320, 96, 384, 128, 1, 0},
+        {1, 0, 128, 0, 160, 96, 0, 1},    {1, 90, 96, 224, 192, 256, 1, 0},
+        {1, 180, 128, 0, 160, 96, 0, 1},  {2, 0, 224, 0, 288, 64, 0, 1},
+        {2, 90, 128, 96, 192, 160, 0, 0}, {2, 180, 192, 96, 256, 160, 1, 0},
+        {2, 270, 256, 96, 320, 160, 1, 1}, {3, 0, 288, 0, 352, 96, 1, 1},
+        {3, 90, 96, 160, 192, 224, 1, 1}, {3, 180, 192, 160, 256, 256, 0, 1},
+        {3, 270, 0, 192, 96, 256, 1, 0},  {4, 90, 0, 96, 96, 192, 1, 1},
+    };
+    const int squareX[5] = {0, 96, 192, 288, 0}, squareY[5] = {0, 0, 0, 0, 96};
+    const Pixels& px = sheet("doors.png");
+    ASSERT_EQ(px.w, 384);
+    for (const Door& d : doors) {
+        SCOPED_TRACE("shape " + std::to_string(d.shape) + " angle " + std::to_string(d.angle));
+        int differing = 0;
+        for (int y = d.y1; y < d.y2; ++y)
+            for (int x = d.x1; x < d.x2; ++x) {
+                // the pixel in the turned square (pivot cell at (32, 32))
+                const int rx = 32 - d.offX * 32 + (x - d.x1), ry = 32 - d.offY * 32 + (y - d.y1);
+                int ux = rx, uy = ry;  // the same pixel before the turn
+                switch (d.angle) {
+                    case 90: ux = ry; uy = 95 - rx; break;
+                    case 180: ux = 95 - rx; uy = 95 - ry; break;
+                    case 270: ux = 95 - ry; uy = rx; break;
+                }
+                const uint8_t* a = px.at(x, y);
+                const uint8_t* b = px.at(squareX[d.shape] + ux, squareY[d.shape] + uy);
+                if (isTransparent(a) && isTransparent(b)) continue;
+                for (int c = 0; c < 4; ++c) differing += (std::abs(int(a[c]) - int(b[c])) > 1);
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Pieces that the game repeats side by side (button middles, slider bars, box
+// edges and centre) must be the same in every column (or row) along the repeat,
+// or the seams would show.
+TEST(PictureSheets, RepeatedPiecesTileWithoutSeams) {
+    struct Piece {
+        const char* name;
+        int x1, y1, x2, y2;
+        bool alongX;  // repeated left to right (columns equal) or downwards
+    } pieces[] = {
+        {"text frame middle", 239, 139, 255, 183, true},
+        {"selected text frame middle", 299, 139, 315, 183, true},
+        {"slider full", 118, 128, 148, 148, true},
+        {"slider empty", 114, 148, 144, 168, true},
+        {"box top edge", 105, 168, 135, 173, true},
+        {"box bottom edge", 105, 203, 135, 208, true},
+        {"box left edge", 100, 173, 105, 203, false},
+        {"box right edge", 135, 173, 140, 203, false},
+        {"box centre", 104, 172, 136, 204, true},
+        {"box centre", 104, 172, 136, 204, false},
+    };
+    const Pixels& px = sheet("tiles.png");
+    for (const Piece& p : pieces) {
+        int differing = 0;
+        for (int y = p.y1; y < p.y2; ++y)
+            for (int x = p.x1; x < p.x2; ++x) {
+                const uint8_t* a = px.at(x, y);
+                const uint8_t* b = p.alongX ? px.at(p.x1, y) : px.at(x, p.y1);
+                if (std::memcmp(a, b, 4) != 0) ++differing;
+            }
+        EXPECT_EQ(differing, 0) << p.name;
+    }
 }
 
 // The eyes in the pits are drawn with the blit colour (alpha, 0, 0): only
