@@ -18,6 +18,18 @@ KLock &logLock() {
   static KLock lock;
   return lock;
 }
+// The local time of day. The 32-bit Windows runtime's time_t ends in 2038, so
+// it uses the 64-bit clock there.
+void currentLocalTime(struct tm *local) {
+  memset(local, 0, sizeof(*local));
+#if defined(_WIN32)
+  __time64_t now = _time64(nullptr);
+  _localtime64_s(local, &now);
+#else
+  time_t now = time(nullptr);
+  localtime_r(&now, local);
+#endif
+}
 } // namespace
 
 uint32_t KLog::formatLine(char *line, uint32_t lineSize, const char *message, int hour, int minute,
@@ -47,14 +59,8 @@ void KLog::log(const char *format, ...) {
   vsnprintf(message, sizeof(message), format, args);
   va_end(args);
 
-  time_t now = time(nullptr);
   struct tm local;
-  memset(&local, 0, sizeof(local));
-#if defined(_WIN32)
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  currentLocalTime(&local);
   uint32_t length = formatLine(line, sizeof(line), message, local.tm_hour, local.tm_min, local.tm_sec);
 
   logLock().acquire();

@@ -71,3 +71,24 @@ TEST(Log, LinesFromTwoThreadsStayWhole) {
 }
 
 } // namespace
+
+#include <ctime>
+
+namespace {
+
+TEST(Log, StampIsTheLocalTimeOfDay) {
+  KLog::pendingLength = 0;
+  KLog::logFile = nullptr;
+  time_t before = time(nullptr);
+  KLog::log("stamp");
+  ASSERT_GE(KLog::pendingLength, 16u);
+  int h = -1, m = -1, s = -1;
+  ASSERT_EQ(sscanf(KLog::pendingText, "%2d:%2d:%2d: ", &h, &m, &s), 3);
+  struct tm local = *localtime(&before);
+  int logged = h * 3600 + m * 60 + s;
+  int expected = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  int diff = (logged - expected + 86400) % 86400;
+  EXPECT_LE(diff, 2) << KLog::pendingText;
+}
+
+} // namespace
