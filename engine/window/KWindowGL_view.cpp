@@ -81,7 +81,7 @@ void KWindowGL::setClipping(bool enable, float x1, float y1, float x2, float y2)
   clippingEnabled = false;
 }
 
-// 3D state, pixel shaders and screenshots belong to the drawing modules; until
+// 3D state and pixel shaders belong to the drawing modules; until
 // they provide them these do nothing.
 void KWindowGL::beginRender3D(bool, bool, int) {}
 void KWindowGL::setMatrix3D(int, const float[16]) {}
@@ -89,6 +89,5 @@ void KWindowGL::setAmbientLight(float, float, float, float) {}
 void KWindowGL::setLight(int, const KLight *) {}
 void KWindowGL::setMaterialColor(float, float, float, float) {}
 void KWindowGL::endRender3D() {}
-bool KWindowGL::saveBackBuffer(const char *, int, int, int) { return false; }
 void KWindowGL::setPixelShader(KPixelShader *shader) { pixelShader = shader; }
 void KWindowGL::setPixelShaderConstant(int, const float[4]) {}

@@ -91,6 +91,33 @@ TEST(Widescreen1280x800, LayoutModeAndBarsOnScreen) {
   EXPECT_EQ(countInLog("OpenGL: switched back to windowed mode"), 1u);
 }
 
+TEST(Widescreen1280x800, ScreenshotHoldsTheGameWithoutBars) {
+  NEED_DESKTOP(1280, 800);
+  KWindowGL *w = openFullScreen(true);
+  // A red game with a green column at the scaled game x 500 (the actual width,
+  // 1066, is no multiple of 4: rows must come out unsheared).
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  clearRect(w, 107, 0, 1066, 800, 1, 0, 0);
+  int column = 107 + 500 * 1066 / 640;
+  clearRect(w, column, 0, 4, 800, 0, 1, 0);
+  ASSERT_TRUE(w->saveBackBuffer("full.bmp", KImage::BMP, 0, 0));
+  KImage image;
+  ASSERT_TRUE(loadImageFile("full.bmp", &image));
+  ASSERT_EQ(image.getWidth(), 640);
+  ASSERT_EQ(image.getHeight(), 480);
+  const Rgb red{255, 0, 0};
+  EXPECT_EQ(imagePixel(image, 0, 240), red);
+  EXPECT_EQ(imagePixel(image, 639, 240), red);
+  for (int y : {0, 240, 479}) {
+    Rgb c = imagePixel(image, 501, y);
+    EXPECT_GT(c.g, 100) << "row " << y;
+    EXPECT_EQ(imagePixel(image, 495, y), red) << "row " << y;
+  }
+  delete w;
+}
+
 TEST(Widescreen1280x800, SuspendReturnsAtTheNextFlip) {
   NEED_DESKTOP(1280, 800);
   KWindowGL *w = openFullScreen(true);

@@ -381,6 +381,47 @@ TEST(WindowGL, ClippingAndViewLastOneFrame) {
   delete w;
 }
 
+TEST(WindowGL, ScreenshotsOfTheBackBuffer) {
+  KWindowGL *w = openWindowed();
+  // Top half red, bottom half blue, a green block at the top left.
+  clearRect(w, 0, 0, 640, 240, 1, 0, 0);
+  clearRect(w, 0, 240, 640, 240, 0, 0, 1);
+  clearRect(w, 0, 0, 32, 32, 0, 1, 0);
+  struct Case {
+    const char *file;
+    int format, width, height, outWidth, outHeight;
+  } cases[] = {
+      {"shot.bmp", KImage::BMP, 0, 0, 640, 480},
+      {"shot.png", KImage::PNG, 0, 0, 640, 480},
+      {"shot.tga", KImage::TGA, 320, 0, 320, 480},
+      {"small.png", KImage::PNG, 320, 240, 320, 240},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    std::remove(c.file);
+    ASSERT_TRUE(w->saveBackBuffer(c.file, c.format, c.width, c.height));
+    KImage image;
+    ASSERT_TRUE(loadImageFile(c.file, &image));
+    ASSERT_EQ(image.getWidth(), c.outWidth);
+    ASSERT_EQ(image.getHeight(), c.outHeight);
+    int sx = c.outWidth / 64, sy = c.outHeight / 48;  // one tenth of the block
+    EXPECT_EQ(imagePixel(image, sx, sy), (Rgb{0, 255, 0}));
+    EXPECT_EQ(imagePixel(image, c.outWidth - 1, sy), (Rgb{255, 0, 0}));
+    EXPECT_EQ(imagePixel(image, c.outWidth / 2, c.outHeight - 1), (Rgb{0, 0, 255}));
+  }
+  // A format outside 0..3 fails in encoding and writes nothing.
+  clearLog();
+  std::remove("bad.img");
+  EXPECT_FALSE(w->saveBackBuffer("bad.img", 7, 0, 0));
+  EXPECT_FALSE(w->saveBackBuffer("bad.img", -1, 0, 0));
+  EXPECT_EQ(countInLog("OpenGL: failed to encode image in format 7 for saveBackBuffer"), 1u);
+  EXPECT_EQ(countInLog("OpenGL: failed to encode image in format -1 for saveBackBuffer"), 1u);
+  EXPECT_EQ(std::fopen("bad.img", "rb"), nullptr);
+  // A file that cannot be created is a failure.
+  EXPECT_FALSE(w->saveBackBuffer("no/such/folder/shot.png", KImage::PNG, 0, 0));
+  delete w;
+}
+
 class WindowEvents : public testing::Test {
 protected:
   void SetUp() override {

@@ -1,6 +1,10 @@
 #pragma once
 // Helpers of the window tests: pixels read back from the window and the log.
+#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "KImage.h"
 
 #include "KLog.h"
 #include "KWindowGL.h"
@@ -41,4 +45,33 @@ inline size_t countInLog(const std::string &needle) {
   for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1))
     n++;
   return n;
+}
+
+// Reads an image file back (false when it is missing or does not decode).
+inline bool loadImageFile(const char *name, KImage *image) {
+  FILE *f = std::fopen(name, "rb");
+  if (!f)
+    return false;
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(f);
+  return image->decode(KImage::getFormatFromFileName(name), bytes.data(), (uint32_t)bytes.size());
+}
+
+inline Rgb imagePixel(const KImage &image, int x, int y) {
+  uint32_t p = image.getPixels()[(size_t)y * image.getWidth() + x];
+  return {(int)(p & 0xFF), (int)((p >> 8) & 0xFF), (int)((p >> 16) & 0xFF)};
+}
+
+// Clears a rectangle of the back buffer (window pixels, y down) to a colour.
+inline void clearRect(KWindowGL *w, int x, int y, int width, int height, float r, float g,
+                      float b) {
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, w->windowHeight - y - height, width, height);
+  glClearColor(r, g, b, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
 }

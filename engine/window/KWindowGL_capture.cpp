@@ -1,0 +1,57 @@
+// Screenshots of the OpenGL window: the game area of the back buffer, without
+// the letterbox bars, scaled to the requested size and written as an image file.
+#include <cstdio>
+#include <new>
+
+#include "KImage.h"
+#include "KLog.h"
+#include "KWindowGL.h"
+
+bool KWindowGL::saveBackBuffer(const char *fileName, int format, int width, int height) {
+  if (width == 0)
+    width = gameWidth;
+  if (height == 0)
+    height = gameHeight;
+  if (!hglrc || actualWidth <= 0 || actualHeight <= 0 || !fileName)
+    return false;
+
+  const int aw = actualWidth, ah = actualHeight;
+  uint8_t *rgb = new (std::nothrow) uint8_t[(size_t)aw * (size_t)ah * 3];
+  uint32_t *pixels = KImage::allocPixels(aw, ah);
+  if (!rgb || !pixels) {
+    delete[] rgb;
+    delete[] pixels;
+    return false;
+  }
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(actualX, actualY, aw, ah, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  for (int y = 0; y < ah; y++) {
+    const uint8_t *src = rgb + (size_t)(ah - 1 - y) * aw * 3;  // rows come bottom-up
+    uint32_t *dst = pixels + (size_t)y * aw;
+    for (int x = 0; x < aw; x++, src += 3)
+      dst[x] = (uint32_t)src[0] | ((uint32_t)src[1] << 8) | ((uint32_t)src[2] << 16) |
+               0xFF000000u;
+  }
+  delete[] rgb;
+
+  KImage image;
+  image.setPixels(aw, ah, false, pixels);
+  image.resample(width, height);
+  uint8_t *data = nullptr;
+  uint32_t size = 0;
+  if (!image.encode(format, &data, &size, 94) || !data) {
+    delete[] data;
+    KLog::log("OpenGL: failed to encode image in format %d for saveBackBuffer", format);
+    return false;
+  }
+  image.freePixels();
+  FILE *f = std::fopen(fileName, "wb");
+  bool ok = false;
+  if (f) {
+    ok = std::fwrite(data, 1, size, f) == size;
+    ok = std::fclose(f) == 0 && ok;
+  }
+  delete[] data;
+  return ok;
+}
