@@ -88,19 +88,29 @@ inline Bytes deflateBytes(const Bytes &in, bool raw) {
 // the header and image data deflated raw (or zlib-wrapped when raw is false),
 // split into `parts` IDAT chunks. Pixels are given in file order (BGR[A]).
 inline Bytes makeCgbi(int width, int height, bool alpha, const Bytes &pixelBytes, bool raw = true,
-                      int parts = 1, uint32_t cgbiLength = 4) {
+                      int parts = 1, uint32_t cgbiLength = 4, bool interlace = false) {
   Bytes file = {137, 80, 78, 71, 13, 10, 26, 10};
   addChunk(file, "CgBI", Bytes(cgbiLength, 0x50));
   Bytes ihdr = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
                 uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
-                8, uint8_t(alpha ? 6 : 2), 0, 0, 0};
+                8, uint8_t(alpha ? 6 : 2), 0, 0, uint8_t(interlace ? 1 : 0)};
   addChunk(file, "IHDR", ihdr);
-  const size_t rowBytes = size_t(width) * (alpha ? 4 : 3);
+  const size_t bytes = alpha ? 4 : 3;
   Bytes filtered;
-  for (int y = 0; y < height; y++) {
-    filtered.push_back(0);
-    filtered.insert(filtered.end(), pixelBytes.begin() + y * rowBytes,
-                    pixelBytes.begin() + (y + 1) * rowBytes);
+  // The seven Adam7 passes, or one pass over every pixel.
+  static const int xs[7] = {0, 4, 0, 2, 0, 1, 0}, xd[7] = {8, 8, 4, 4, 2, 2, 1};
+  static const int ys[7] = {0, 0, 4, 0, 2, 0, 1}, yd[7] = {8, 8, 8, 4, 4, 2, 2};
+  for (int p = 0; p < (interlace ? 7 : 1); p++) {
+    const int x0 = interlace ? xs[p] : 0, dx = interlace ? xd[p] : 1;
+    const int y0 = interlace ? ys[p] : 0, dy = interlace ? yd[p] : 1;
+    if (x0 >= width)
+      continue;
+    for (int y = y0; y < height; y += dy) {
+      filtered.push_back(0);
+      for (int x = x0; x < width; x += dx)
+        filtered.insert(filtered.end(), pixelBytes.begin() + (size_t(y) * width + x) * bytes,
+                        pixelBytes.begin() + (size_t(y) * width + x + 1) * bytes);
+    }
   }
   Bytes z = deflateBytes(filtered, raw);
   size_t step = (z.size() + parts - 1) / parts;

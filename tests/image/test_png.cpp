@@ -192,6 +192,18 @@ TEST(PngCgbi, SwapsChannelsAndUndoesPremultiplication) {
   EXPECT_EQ(pixelAt(image, 1, 0), (Rgba{6, 5, 4, 255}));
 }
 
+TEST(PngCgbi, InterlacedEqualsProgressive) {
+  Bytes pixels;
+  for (int i = 0; i < 9 * 7 * 4; i++)
+    pixels.push_back(uint8_t(i % 4 == 3 ? 255 : i * 5));
+  KImage flat, adam7;
+  ASSERT_TRUE(decodePng(makeCgbi(9, 7, true, pixels), flat));
+  ASSERT_TRUE(decodePng(saveFixture("cgbi-adam7.png", makeCgbi(9, 7, true, pixels, true, 2, 4, true)),
+                        adam7));
+  EXPECT_TRUE(samePixels(flat, adam7));
+  EXPECT_EQ(pixelAt(adam7, 8, 6), (Rgba{pixels[62 * 4 + 2], pixels[62 * 4 + 1], pixels[62 * 4], 255}));
+}
+
 TEST(PngCgbi, WrongChunkLengthIsOnlyAWarning) {
   // A CgBI chunk of 5 bytes is skipped; the file is then read as a plain PNG.
   KImage image;
