@@ -228,6 +228,44 @@ Solution solve(const Board& start, size_t stateLimit) {
   return search.run(stateLimit);
 }
 
+std::vector<Board> pushesAndTurns(const Board& b) {
+  std::vector<Board> out;
+  int16_t dist[kCells], from[kCells];
+  int queue[kCells], count = 0;
+  walkDistances(b, dist, from, queue, count);
+  for (int q = 0; q < count; ++q) {
+    int x = queue[q] % kCols, y = queue[q] / kCols;
+    for (int d = kUp; d <= kRight; ++d) {
+      int t = b.typeAt(x + dirX(d), y + dirY(d));
+      if (!isArm(t) && !isCheese(t)) continue;
+      Board next = b;
+      next.mouseX = x;
+      next.mouseY = y;
+      StepKind k = next.step(d);
+      if (k == StepKind::kPush || k == StepKind::kTurn) out.push_back(next);
+    }
+  }
+  return out;
+}
+
+int firstTrap(const Board& start, const Solution& solution, size_t stateLimit) {
+  Board b = start;
+  int played = 0;
+  size_t k = 0;
+  for (;;) {
+    for (const Board& next : pushesAndTurns(b)) {
+      Solution s = solve(next, stateLimit);
+      if (!s.solved && !s.gaveUp) return played;
+    }
+    // play on to the solution's next push or turn
+    StepKind kind = StepKind::kWalk;
+    while (k < solution.keys.size() && (kind = b.step(solution.keys[k++])) == StepKind::kWalk) {
+    }
+    if (k >= solution.keys.size()) return -1;
+    ++played;
+  }
+}
+
 std::vector<uint8_t> walkPath(const Board& b, int x, int y) {
   std::vector<uint8_t> keys;
   int16_t dist[kCells], from[kCells];

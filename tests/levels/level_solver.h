@@ -25,6 +25,16 @@ struct Solution {
 // turn 1), so the first solution found is a shortest one.
 Solution solve(const Board& start, size_t stateLimit = 4000000);
 
+// Every position one push or door turn away: the mouse walks anywhere it can
+// reach (never over the exit) and pushes or turns from there.
+std::vector<Board> pushesAndTurns(const Board& b);
+
+// A wrong move that can no longer be put right: the first position along the
+// shortest solution with a push or turn that leaves the level unsolvable.
+// Answers the number of pushes and turns of the solution played before it,
+// or -1 when every push and turn along the way can still be recovered from.
+int firstTrap(const Board& start, const Solution& solution, size_t stateLimit = 4000000);
+
 // Shortest walk for the mouse from its cell to (x, y) over floor, never over
 // the exit unless (x, y) is the exit; empty when there is none (or already there).
 std::vector<uint8_t> walkPath(const Board& b, int x, int y);

@@ -227,6 +227,20 @@ TEST(LevelSolver, FindsTheShortestSolutionOnSmallBoards) {
   }
 }
 
+TEST(LevelSolver, FindsTheWrongMoveThatLosesALevel) {
+  // Pushing the cheese down into the pocket loses it for the pit.
+  Board trap = fixture({"#...#", "@.A_*", "##.##"});
+  Solution s = solve(trap);
+  ASSERT_TRUE(s.solved);
+  EXPECT_EQ(s.moves, 4);
+  EXPECT_EQ(firstTrap(trap, s), 0);
+  std::vector<Board> next = pushesAndTurns(trap);
+  EXPECT_EQ(next.size(), 2u);  // right into the pit, down into the pocket
+  // Here every push can be put right again.
+  Board safe = fixture({"#####", "@.A..", "###*#"});
+  EXPECT_EQ(firstTrap(safe, solve(safe)), -1);
+}
+
 TEST(LevelSolver, StopsAtItsStateLimit) {
   Solution s = solve(fixture({"@A_.*"}), 1);
   EXPECT_FALSE(s.solved);
@@ -277,6 +291,30 @@ TEST_F(ShippedLevels, EveryLevelIsSolvableAndTheSetsRamp) {
   for (int i = 20; i < 40; ++i) {
     EXPECT_GT(sols[i].moves, kidsMax) << "P-" << i - 19;
     EXPECT_GE(sols[i].pushes + sols[i].turns, 6) << "P-" << i - 19;
+  }
+}
+
+// "A wrong move can make the level unsolvable": somewhere along the shortest
+// solution of every puzzle there is a push or turn that loses the level.
+TEST_F(ShippedLevels, EveryPuzzleHasAWrongMoveThatLosesIt) {
+  for (size_t i = 20; i < boards_.size(); ++i) {
+    Solution s = solve(boards_[i]);
+    ASSERT_TRUE(s.solved) << i;
+    EXPECT_GE(firstTrap(boards_[i], s), 0) << "P-" << i - 19 << " cannot be lost";
+  }
+}
+
+// The level label (top left), the undo button (bottom left) and the in-game
+// menu button (bottom right) are drawn over the board: nothing to play there.
+TEST_F(ShippedLevels, ScreenCornersStayOutOfPlay) {
+  const int cells[][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 13}, {1, 13}, {0, 14}, {1, 14},
+                          {18, 13}, {19, 13}, {18, 14}, {19, 14}};
+  for (size_t i = 0; i < boards_.size(); ++i) {
+    for (auto& c : cells) {
+      int t = boards_[i].typeAt(c[0], c[1]);
+      EXPECT_TRUE(t == 22 || t == kOutside || t == 64 || t == 4) << "level " << i << " cell (" << c[0] << ","
+                                                                  << c[1] << ") has type " << t;
+    }
   }
 }
 
