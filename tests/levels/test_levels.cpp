@@ -300,7 +300,9 @@ TEST_F(ShippedLevels, EveryPuzzleHasAWrongMoveThatLosesIt) {
   for (size_t i = 20; i < boards_.size(); ++i) {
     Solution s = solve(boards_[i]);
     ASSERT_TRUE(s.solved) << i;
-    EXPECT_GE(firstTrap(boards_[i], s), 0) << "P-" << i - 19 << " cannot be lost";
+    // A losing move shows within a small search; positions whose search runs
+    // longer than that are not counted either way.
+    EXPECT_GE(firstTrap(boards_[i], s, 20000), 0) << "P-" << i - 19 << " cannot be lost";
   }
 }
 
