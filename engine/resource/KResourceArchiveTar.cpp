@@ -24,11 +24,6 @@ bool seekTo(FILE *f, uint64_t position) {
   return fseek(f, static_cast<long>(position), SEEK_SET) == 0;
 }
 
-// Position arithmetic of an open member: 32-bit, wrapping.
-int32_t wrapAdd(int64_t base, int64_t offset) {
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(base + offset)));
-}
-
 } // namespace
 
 KResourceArchiveTar::~KResourceArchiveTar() { close(); }
@@ -214,21 +209,6 @@ bool KResourceArchiveTar::loadFile(const char *path, uint8_t **data, uint32_t *s
   *data = buffer;
   *size = entry->size;
   return true;
-}
-
-KResourceResult KResourceFileTar::seek(int whence, int offset) {
-  int64_t base = 0;
-  if (whence == K_RES_SEEK_CUR)
-    base = position;
-  else if (whence == K_RES_SEEK_END)
-    base = size;
-  position = wrapAdd(base, offset);
-  return K_RES_OK;
-}
-
-KResourceResult KResourceFileTar::tell(uint32_t *out) {
-  *out = static_cast<uint32_t>(position);
-  return K_RES_OK;
 }
 
 KResourceResult KResourceFileTar::read(void *buffer, uint32_t count) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "KResource.h"
+#include "KResourceMemberFile.h"
 
 // One usable member of a tar archive.
 class KResourceEntryTar : public KObjectListable {
@@ -42,17 +43,14 @@ private:
 };
 
 // A member opened for reading; shares the archive's stream, which it never closes.
-class KResourceFileTar : public KResourceFile {
+class KResourceFileTar : public KResourceMemberFile {
 public:
   KResourceFileTar(FILE *stream, uint32_t offset, uint32_t length)
-      : file(stream), dataOffset(offset), size(length), position(0) {}
+      : KResourceMemberFile(length), file(stream), dataOffset(offset) {}
 
-  KResourceResult seek(int whence, int offset) override;
-  KResourceResult tell(uint32_t *position) override;
+  // Bytes before the member's start read as zeros; nothing past its end is read.
   KResourceResult read(void *buffer, uint32_t count) override;
 
   FILE *file;
   uint32_t dataOffset;
-  uint32_t size;
-  int32_t position; // relative to the member's start; may lie outside it
 };

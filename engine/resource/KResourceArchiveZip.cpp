@@ -12,10 +12,6 @@
 
 namespace {
 
-int32_t wrapAdd(int64_t base, int64_t offset) {
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(base + offset)));
-}
-
 } // namespace
 
 KResourceArchiveZip::~KResourceArchiveZip() { close(); }
@@ -280,21 +276,6 @@ bool KResourceArchiveZip::loadFile(const char *path, uint8_t **data, uint32_t *s
   *data = bytes;
   *size = length;
   return true;
-}
-
-KResourceResult KResourceFileZip::seek(int whence, int offset) {
-  int64_t base = 0;
-  if (whence == K_RES_SEEK_CUR)
-    base = position;
-  else if (whence == K_RES_SEEK_END)
-    base = size;
-  position = wrapAdd(base, offset);
-  return K_RES_OK;
-}
-
-KResourceResult KResourceFileZip::tell(uint32_t *out) {
-  *out = static_cast<uint32_t>(position);
-  return K_RES_OK;
 }
 
 KResourceResult KResourceFileZip::read(void *buffer, uint32_t count) {

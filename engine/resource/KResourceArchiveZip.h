@@ -2,6 +2,7 @@
 #include <unzip.h>
 
 #include "KResource.h"
+#include "KResourceMemberFile.h"
 
 // One entry of a zip archive's central directory.
 class KResourceEntryZip : public KObjectListable {
@@ -41,18 +42,14 @@ private:
 };
 
 // An inflated member, independent of its archive.
-class KResourceFileZip : public KResourceFile {
+class KResourceFileZip : public KResourceMemberFile {
 public:
-  KResourceFileZip(uint8_t *bytes, uint32_t length) : data(bytes), size(length), position(0) {}
+  KResourceFileZip(uint8_t *bytes, uint32_t length) : KResourceMemberFile(length), data(bytes) {}
   ~KResourceFileZip() override { delete[] data; }
   KResourceFileZip(const KResourceFileZip &) = delete;
   KResourceFileZip &operator=(const KResourceFileZip &) = delete;
 
-  KResourceResult seek(int whence, int offset) override;
-  KResourceResult tell(uint32_t *position) override;
   KResourceResult read(void *buffer, uint32_t count) override;
 
   uint8_t *data; // owned
-  uint32_t size;
-  int32_t position; // may lie before the start or past the end
 };
