@@ -13,8 +13,8 @@ import math
 from PIL import Image
 
 import rects
-from sheetlib import (Layer, SANS, SANS_BOLD, SERIF_BOLD, finish_keyed, mix, noise_texture,
-                      rng, rotate_pic, shade, shadow, text_size)
+from sheetlib import (Layer, SANS_BOLD, finish_keyed, mix, noise_texture, rng, rotate_pic,
+                      shade, shadow, text_size)
 
 OUT = (46, 28, 14, 255)        # the dark brown outline used across the sheet
 CHEESE = (255, 214, 90, 255)
@@ -628,22 +628,21 @@ def help_picture():
             img.alpha_composite(floor, (x - 7, y - 7))
     L = Layer(50, 50)
     # the cheese block
-    L.rrect(27, 9, 46, 41, 3, fill=OUT)
-    L.rrect(28.2, 10.2, 44.8, 39.8, 2.4, fill=(252, 230, 150, 255))
-    L.rect(28.2, 10.2, 44.8, 13, fill=(255, 246, 200, 255))
-    for cx, cy, r in ((34, 18, 2.4), (40, 26, 2.0), (33, 33, 1.6)):
+    L.rrect(32, 10, 47, 42, 3, fill=OUT)
+    L.rrect(33.2, 11.2, 45.8, 40.8, 2.4, fill=(252, 230, 150, 255))
+    L.rect(33.2, 11.2, 45.8, 14, fill=(255, 246, 200, 255))
+    for cx, cy, r in ((38, 19, 2.2), (42.5, 27, 1.8), (37.5, 34, 1.5)):
         L.circle(cx, cy, r, fill=(214, 180, 90, 255))
     # motion arrow
-    L.poly([(4, 4), (15, 4), (15, 1), (22, 6), (15, 11), (15, 8), (4, 8)], fill=OUT)
-    L.poly([(5.2, 5), (16, 5), (16, 3), (20.2, 6), (16, 9), (16, 7), (5.2, 7)], fill=GREEN)
+    L.poly([(14, 3), (25, 3), (25, 0.5), (32, 5), (25, 9.5), (25, 7), (14, 7)], fill=OUT)
+    L.poly([(15.2, 4), (26, 4), (26, 2.6), (30.2, 5), (26, 7.4), (26, 6), (15.2, 6)], fill=GREEN)
     img.alpha_composite(L.result())
     m = Layer(32, 32)
     mouse_down_layer(m, 0, 0)
     body = rotate_pic(m.result(), 1)  # facing right
-    img.alpha_composite(body, (0, 11))
     tail = tail_picture(25, 12, "right")
-    img.alpha_composite(tail.crop((13, 0, 25, 12)), (0, 20))
-    img.alpha_composite(body, (0, 11))
+    img.alpha_composite(tail.crop((18, 0, 25, 12)), (0, 21))
+    img.alpha_composite(body, (2, 12))
     # frame
     F = Layer(50, 50)
     F.rect(0, 0, 50, 50, fill=None, outline=OUT, width=2.0)

@@ -6,7 +6,6 @@ and transparent pixels carry no stray colour. Sheets are written by our own
 PNG writer (fixed chunks, fixed zlib level, no time stamps), so the same
 source always gives the same bytes.
 """
-import math
 import random
 import struct
 import zlib
@@ -17,7 +16,6 @@ KEY = (255, 0, 255)
 FONT_DIR = "/usr/share/fonts/truetype/dejavu/"
 SANS = FONT_DIR + "DejaVuSans.ttf"
 SANS_BOLD = FONT_DIR + "DejaVuSans-Bold.ttf"
-SERIF_BOLD = FONT_DIR + "DejaVuSerif-Bold.ttf"
 
 SS = 4  # supersampling factor of the drawing layers
 
@@ -191,16 +189,6 @@ def text_size(s, size, font=SANS_BOLD):
     return (r - l) / SS, (b - t) / SS
 
 
-def place(sheet, img, x, y):
-    """Composites a finished picture onto a sheet at (x, y)."""
-    sheet.alpha_composite(img, (x, y))
-
-
-def put(sheet, img, x, y):
-    """Copies a picture onto a sheet, replacing what is there."""
-    sheet.paste(img, (x, y))
-
-
 def shadow(img, dx=1, dy=1, blur=1.0, alpha=0.45):
     """A soft drop shadow of a picture, offset by (dx, dy), under the picture."""
     w, h = img.size
@@ -212,11 +200,6 @@ def shadow(img, dx=1, dy=1, blur=1.0, alpha=0.45):
     out.alpha_composite(sh, (dx, dy)) if dx >= 0 and dy >= 0 else out.paste(sh, (dx, dy))
     out.alpha_composite(img)
     return out
-
-
-def crop_fit(img, w, h):
-    """The top-left w x h of a picture."""
-    return img.crop((0, 0, w, h))
 
 
 def mix(c1, c2, t):
@@ -233,16 +216,6 @@ def shade(c, f):
 
 def rng(seed):
     return random.Random(seed)
-
-
-def vgradient(w, h, top, bottom):
-    img = Image.new("RGBA", (w, h))
-    px = img.load()
-    for y in range(h):
-        c = mix(top, bottom, y / max(1, h - 1))
-        for x in range(w):
-            px[x, y] = c + (255,) if len(c) == 3 else c
-    return img
 
 
 def noise_texture(w, h, base, amount, seed, wrap=True, scale=1):
