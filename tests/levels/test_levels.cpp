@@ -1,6 +1,7 @@
 // The shipped levels and the solver that proves them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -22,6 +23,8 @@ std::vector<uint8_t> readFile(const char* path) {
   std::fclose(f);
   return data;
 }
+
+const int kBigPieces[3][3] = {{52, 53, 54}, {58, 55, 59}, {60, 61, 62}};
 
 // A board from a small picture: rows of . _ @ * # + ^ v < > and cheese letters
 // (each letter one rectangle); cells not drawn are outside.
@@ -65,7 +68,7 @@ Board fixture(const std::vector<std::string>& rows) {
         if (w == 1 && h == 1) type = 45;
         else if (w == 1) type = 46 + py;
         else if (h == 1) type = 49 + px;
-        else type = (const int[3][3]){{52, 53, 54}, {58, 55, 59}, {60, 61, 62}}[py][px];
+        else type = kBigPieces[py][px];
         b.type[cellIndex(x, y)] = uint8_t(type);
       }
     }
