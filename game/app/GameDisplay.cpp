@@ -1,0 +1,116 @@
+#include "GameDisplay.h"
+#include <string>
+
+#include "KGraphic.h"
+#include "KInput.h"
+#include "KSystem.h"
+#include "KWindow.h"
+
+namespace {
+struct SheetInfo {
+  const char* file;
+  bool keyed;
+  bool alpha;
+};
+const SheetInfo kSheets[SHEET_COUNT] = {
+    {"tiles.png", true, true},        {"doors.png", true, true},
+    {"background.png", true, true},   {"fonts.png", true, true},
+    {"fonts2.png", true, true},       {"walls_32x32.png", false, false},
+    {"bigwalls_32x32.png", false, false}, {"cheese_32x32.png", true, true},
+};
+}  // namespace
+
+const char* GameDisplay::sheetFile(int index) {
+  return index >= 0 && index < SHEET_COUNT ? kSheets[index].file : "";
+}
+
+void GameDisplay::init(bool fullscreenWanted) {
+  window = createWindow(rendererChoice == 0 ? K_RENDERER_D3D8 : K_RENDERER_OPENGL, false);
+  // The Direct3D back ends may be missing from this engine build: then the
+  // game draws through OpenGL rather than not at all.
+  if (!window) window = createWindow(K_RENDERER_OPENGL, false);
+  if (window) {
+    window->createGameWindow(width, height, -1, !fullscreenWanted, "Tobrel", 0);
+    window->setMaxFrameRate(frameRate);
+  }
+  fullscreen = fullscreenWanted;
+  loadSheets();
+}
+
+void GameDisplay::loadSheets() {
+  for (KGraphic* g : sheets)
+    if (g) g->freeGraphic();
+  for (int i = 0; i < SHEET_COUNT; ++i) {
+    if (!sheets[i]) sheets[i] = createGraphic();
+    KGraphic* g = sheets[i];
+    if (!g) continue;
+    if (kSheets[i].keyed) g->setColorKey(true, 255, 0, 255);
+    std::string path = KSystem::resolveDataPath(kSheets[i].file);
+    g->loadImage(path.c_str(), true, kSheets[i].alpha, false, K_LOAD_DECODE_AND_UPLOAD, nullptr);
+  }
+}
+
+bool GameDisplay::isClickThrough() {
+  if (fullscreen) {
+    clickLatch = false;
+    return false;
+  }
+  if (clickLatch) {
+    if (KInput::isLeftButtonDown()) return true;
+    clickLatch = false;
+    return false;
+  }
+  if (KInput::isLeftButtonDown() && int16_t(KInput::getMouseY()) < 0 && window && window->hasFocus()) {
+    clickLatch = true;
+    return true;
+  }
+  return false;
+}
+
+void GameDisplay::destroy() {
+  for (KGraphic* g : sheets)
+    if (g) g->freeGraphic();
+  for (KGraphic*& g : sheets) {
+    delete g;
+    g = nullptr;
+  }
+  delete window;
+  window = nullptr;
+}
+
+void GameDisplay::drawSheetTile(int16_t tile, int yOffset, int16_t x, int16_t y, float alpha, float angle,
+                                float zoom) {
+  KGraphic* g = sheets[SHEET_TILES];
+  if (!g) return;
+  float sx = float(tile % 13 * 32), sy = float(tile / 13 * 32 + yOffset);
+  if (alpha == 1.0f && angle == 0.0f && zoom == 1.0f)
+    g->blitAlphaRect(sx, sy, sx + 32, sy + 32, x, y, false, false);
+  else
+    g->blitAlphaRectTransformed(sx, sy, sx + 32, sy + 32, x, y, angle, zoom, alpha, false, false, 0, 0);
+}
+
+void GameDisplay::drawTile(int16_t tile, int16_t x, int16_t y, float alpha, float angle, float zoom) {
+  drawSheetTile(tile, 0, x, y, alpha, angle, zoom);
+}
+
+void GameDisplay::drawLowerTile(int16_t tile, int16_t x, int16_t y, float alpha, float angle, float zoom) {
+  drawSheetTile(tile, 208, x, y, alpha, angle, zoom);
+}
+
+void GameDisplay::drawPanel() { blitAlpha(SHEET_TILES, 0, 240, 360, 489, 75, 15); }
+
+void GameDisplay::drawBackground() {
+  if (KGraphic* g = sheets[SHEET_BACKGROUND]) g->blitRect(0, 0, 640, 480, 0, 0, false, false);
+}
+
+void GameDisplay::parkPointer() { KInput::setMousePosition(640, 480); }
+
+void GameDisplay::blitStretched(float sx1, float sy1, float sx2, float sy2, float dx1, float dy1, float dx2,
+                                float dy2, float alpha, float angle, float cx, float cy) {
+  if (KGraphic* g = sheets[SHEET_TILES])
+    g->blitAlphaRectStretched(sx1, sy1, sx2, sy2, dx1, dy1, dx2, dy2, alpha, angle, false, false, cx, cy);
+}
+
+void GameDisplay::blitAlpha(int index, float sx1, float sy1, float sx2, float sy2, int16_t x, int16_t y) {
+  if (KGraphic* g = sheet(index)) g->blitAlphaRect(sx1, sy1, sx2, sy2, x, y, false, false);
+}

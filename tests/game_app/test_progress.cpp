@@ -1,0 +1,113 @@
+// Progress and save.dat: garbage, short and long files, the dirty rules,
+// the bytes written and the counts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <sys/stat.h>
+#endif
+
+#include "Progress.h"
+
+namespace {
+
+void makeFolder(const char* path) {
+#ifdef _WIN32
+  _mkdir(path);
+#else
+  mkdir(path, 0755);
+#endif
+}
+
+std::string readAll(const char* path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+Progress loaded(const std::string& bytes) {
+  {
+    std::ofstream f("prog_in.dat", std::ios::binary | std::ios::trunc);
+    f << bytes;
+  }
+  Progress p;
+  p.loadFrom("prog_in.dat");
+  return p;
+}
+
+int solvedCount(const Progress& p) {
+  int n = 0;
+  for (int i = 0; i < PROGRESS_MARKS; ++i) n += p.isSolved(i);
+  return n;
+}
+
+}  // namespace
+
+TEST(Progress, LoadingFiles) {
+  struct Case {
+    std::string bytes;
+    int solved;
+    bool dirty;
+  } cases[] = {
+      {std::string(100, 'U'), 0, false},
+      {"SU", 1, true},
+      {"", 0, true},
+      {std::string(100, 'U') + std::string(20, 'S'), 0, false},  // beyond 100 ignored
+      {std::string(100, 's'), 0, false},                         // lower case: not solved
+      {std::string("\x00\xff\x53\n", 4) + std::string(96, 'x'), 1, true},
+      {std::string(100, 'S'), 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    Progress p = loaded(c.bytes);
+    EXPECT_EQ(solvedCount(p), c.solved);
+    EXPECT_EQ(p.dirty, c.dirty);
+  }
+  std::remove("prog_missing.dat");
+  Progress none;
+  none.loadFrom("prog_missing.dat");
+  EXPECT_EQ(solvedCount(none), 0);
+  EXPECT_TRUE(none.dirty);
+}
+
+TEST(Progress, RewritesAShortFileInFull) {
+  Progress p = loaded("SU");
+  EXPECT_TRUE(p.isSolved(0));
+  ASSERT_TRUE(p.saveTo("prog_out.dat"));
+  EXPECT_EQ(readAll("prog_out.dat"), "S" + std::string(99, 'U'));
+}
+
+TEST(Progress, MarksAndCounts) {
+  Progress p = loaded(std::string(100, 'U'));
+  p.setSolved(0, true);
+  p.setSolved(5, true);
+  p.setSolved(25, true);
+  EXPECT_TRUE(p.dirty);
+  EXPECT_EQ(p.countSolvedKids(), 2);
+  EXPECT_EQ(p.countSolvedPuzzles(), 1);
+
+  Progress q = loaded(std::string(100, 'U'));
+  q.setSolved(3, false);  // already unsolved: nothing changes
+  q.setSolved(-1, true);
+  q.setSolved(100, true);
+  EXPECT_FALSE(q.dirty);
+  EXPECT_EQ(solvedCount(q), 0);
+}
+
+TEST(Progress, AFailedWriteKeepsTheOldFile) {
+  {
+    std::ofstream f("prog_keep.dat", std::ios::binary | std::ios::trunc);
+    f << "SSS";
+  }
+makeFolder("prog_keep.dat.tmp");
+  Progress p;
+  EXPECT_FALSE(p.saveTo("prog_keep.dat"));
+  EXPECT_EQ(readAll("prog_keep.dat"), "SSS");
+}
