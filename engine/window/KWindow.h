@@ -10,10 +10,10 @@
 
 #include "KEvent.h"
 #include "KObjectBase.h"
+#include "KRender3D.h"
 
 class KGraphic;
 class KPixelShader;
-struct KLight;
 
 // The renderer behind a window and its pictures.
 enum KRendererType {

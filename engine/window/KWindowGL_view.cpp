@@ -81,13 +81,106 @@ void KWindowGL::setClipping(bool enable, float x1, float y1, float x2, float y2)
   clippingEnabled = false;
 }
 
-// 3D state and pixel shaders belong to the drawing modules; until
-// they provide them these do nothing.
-void KWindowGL::beginRender3D(bool, bool, int) {}
-void KWindowGL::setMatrix3D(int, const float[16]) {}
-void KWindowGL::setAmbientLight(float, float, float, float) {}
-void KWindowGL::setLight(int, const KLight *) {}
-void KWindowGL::setMaterialColor(float, float, float, float) {}
-void KWindowGL::endRender3D() {}
+// --- 3D state: OpenGL's projection stack holds projection times view and its
+// model-view the world matrix alone, so lights set with an identity
+// model-view sit in world coordinates as on Direct3D.
+void KWindowGL::beginRender3D(bool clearDepth, bool writeDepth, int cullMode) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(writeDepth ? GL_TRUE : GL_FALSE);
+  if (cullMode != K_CULL_NONE) {
+    glEnable(GL_CULL_FACE);
+    glFrontFace(cullMode == K_CULL_CCW ? GL_CCW : GL_CW);
+  } else {
+    glDisable(GL_CULL_FACE);
+  }
+  glClearDepth(1.0);
+  if (clearDepth)
+    glClear(GL_DEPTH_BUFFER_BIT);
+  // Lifts a clipping rectangle for the 3D drawing; clippingEnabled stays.
+  glDisable(GL_SCISSOR_TEST);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+}
+
+void KWindowGL::setMatrix3D(int slot, const float m[16]) {
+  float copy[16];
+  for (int i = 0; i < 16; i++)
+    copy[i] = m[i];
+  switch (slot) {
+  case K_MATRIX_PROJECTION:
+  case K_MATRIX_VIEW:
+    for (int i = 0; i < 16; i++)
+      (slot == K_MATRIX_PROJECTION ? projectionMatrix : viewMatrix)[i] = copy[i];
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projectionMatrix);
+    glMultMatrixf(viewMatrix);
+    glMatrixMode(GL_MODELVIEW);
+    break;
+  case K_MATRIX_WORLD:
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(copy);
+    break;
+  default:
+    break;
+  }
+}
+
+void KWindowGL::setAmbientLight(float r, float g, float b, float a) {
+  const float c[4] = {r, g, b, a};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, c);
+}
+
+void KWindowGL::setLight(int index, const KLight *light) {
+  const GLenum l = GL_LIGHT0 + index;
+  if (!light) {
+    glDisable(l);
+    return;
+  }
+  static const float black[4] = {0, 0, 0, 0}, white[4] = {1, 1, 1, 1};
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glLightfv(l, GL_AMBIENT, black);
+  glLightfv(l, GL_DIFFUSE, light->diffuse);
+  glLightfv(l, GL_SPECULAR, white);
+  float position[4];
+  if (light->type == K_LIGHT_DIRECTIONAL) {
+    position[0] = light->direction[0];
+    position[1] = light->direction[1];
+    position[2] = light->direction[2];
+    position[3] = 0;
+  } else {
+    position[0] = light->position[0];
+    position[1] = light->position[1];
+    position[2] = light->position[2];
+    position[3] = 1;
+  }
+  glLightfv(l, GL_POSITION, position);
+  glLightfv(l, GL_CONSTANT_ATTENUATION, &light->attenuation[0]);
+  glLightfv(l, GL_LINEAR_ATTENUATION, &light->attenuation[1]);
+  glLightfv(l, GL_QUADRATIC_ATTENUATION, &light->attenuation[2]);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, white);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+  glEnable(l);
+  glEnable(GL_LIGHTING);
+  glPopMatrix();
+}
+
+void KWindowGL::setMaterialColor(float r, float g, float b, float a) {
+  const float c[4] = {r, g, b, a};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, c);
+}
+
+void KWindowGL::endRender3D() {
+  static const float black[4] = {0, 0, 0, 0};
+  glDisable(GL_LIGHTING);
+  glDisable(GL_COLOR_MATERIAL);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+}
+
+// Pixel shaders belong to the fragment-program module; until it exists a
+// shader is only remembered.
 void KWindowGL::setPixelShader(KPixelShader *shader) { pixelShader = shader; }
 void KWindowGL::setPixelShaderConstant(int, const float[4]) {}

@@ -422,6 +422,115 @@ TEST(WindowGL, ScreenshotsOfTheBackBuffer) {
   delete w;
 }
 
+namespace {
+// a times b for OpenGL's column-major arrays (what glLoadMatrixf(a);
+// glMultMatrixf(b) leaves on the stack).
+void multiply(const float a[16], const float b[16], float out[16]) {
+  for (int c = 0; c < 4; c++)
+    for (int r = 0; r < 4; r++) {
+      float v = 0;
+      for (int k = 0; k < 4; k++)
+        v += a[k * 4 + r] * b[c * 4 + k];
+      out[c * 4 + r] = v;
+    }
+}
+void expectMatrix(GLenum which, const float expected[16]) {
+  float m[16];
+  glGetFloatv(which, m);
+  for (int i = 0; i < 16; i++)
+    EXPECT_NEAR(m[i], expected[i], 1e-4) << "element " << i;
+}
+}  // namespace
+
+TEST(WindowGL, ThreeDStateMatricesAndLights) {
+  KWindowGL *w = static_cast<KWindowGL *>(createWindow(K_RENDERER_OPENGL, true));
+  ASSERT_TRUE(w->createGameWindow(640, 480, -1, true, "3D"));
+  GLint depthBits = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+  EXPECT_GE(depthBits, 16);
+
+  w->setClipping(true, 10, 10, 20, 20);
+  w->beginRender3D(true, false, K_CULL_NONE);
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+  EXPECT_TRUE(w->clippingEnabled);  // lifted for the 3D drawing, not ended
+  GLboolean mask = GL_TRUE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+  EXPECT_EQ(mask, GL_FALSE);
+  float depth = 0;
+  glReadPixels(100, 100, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  EXPECT_FLOAT_EQ(depth, 1.0f);
+  const struct {
+    int mode;
+    GLint front;
+  } culls[] = {{K_CULL_CW, GL_CW}, {K_CULL_CCW, GL_CCW}, {5, GL_CW}};
+  for (const auto &c : culls) {
+    w->beginRender3D(false, true, c.mode);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    GLint front = 0;
+    glGetIntegerv(GL_FRONT_FACE, &front);
+    EXPECT_EQ(front, c.front) << "cull mode " << c.mode;
+  }
+
+  const float p[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 1, 0, 0, -1, 0};
+  const float v[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 7, 9, 1};
+  const float p2[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+  float pv[16];
+  w->setMatrix3D(K_MATRIX_PROJECTION, p);
+  w->setMatrix3D(K_MATRIX_VIEW, v);
+  multiply(p, v, pv);
+  expectMatrix(GL_PROJECTION_MATRIX, pv);
+  w->setMatrix3D(K_MATRIX_PROJECTION, p2);  // the view is kept
+  multiply(p2, v, pv);
+  expectMatrix(GL_PROJECTION_MATRIX, pv);
+  w->setMatrix3D(7, p);  // no such slot
+  expectMatrix(GL_PROJECTION_MATRIX, pv);
+  w->setMatrix3D(K_MATRIX_WORLD, v);
+  expectMatrix(GL_MODELVIEW_MATRIX, v);
+
+  KLight light = {K_LIGHT_DIRECTIONAL, {0.5f, 0.25f, 1, 1}, {5, 6, 7}, {0, 0, 1}, {1, 0.5f, 0.25f}};
+  w->setLight(2, &light);
+  float pos[4], spec[4], amb[4], att = 0;
+  glGetLightfv(GL_LIGHT2, GL_POSITION, pos);
+  EXPECT_EQ(std::vector<float>(pos, pos + 4), (std::vector<float>{0, 0, 1, 0}));
+  glGetLightfv(GL_LIGHT2, GL_SPECULAR, spec);
+  EXPECT_EQ(std::vector<float>(spec, spec + 4), (std::vector<float>{1, 1, 1, 1}));
+  glGetLightfv(GL_LIGHT2, GL_AMBIENT, amb);
+  EXPECT_EQ(std::vector<float>(amb, amb + 4), (std::vector<float>{0, 0, 0, 0}));
+  glGetLightfv(GL_LIGHT2, GL_LINEAR_ATTENUATION, &att);
+  EXPECT_FLOAT_EQ(att, 0.5f);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHT2));
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  expectMatrix(GL_MODELVIEW_MATRIX, v);  // the world matrix survives
+  light.type = K_LIGHT_POINT;
+  w->setLight(2, &light);
+  glGetLightfv(GL_LIGHT2, GL_POSITION, pos);
+  EXPECT_EQ(std::vector<float>(pos, pos + 4), (std::vector<float>{5, 6, 7, 1}));
+  w->setLight(2, nullptr);
+  EXPECT_FALSE(glIsEnabled(GL_LIGHT2));
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+
+  w->setMaterialColor(0.1f, 0.2f, 0.3f, 0.4f);
+  float diffuse[4];
+  glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+  EXPECT_NEAR(diffuse[2], 0.3f, 1e-6);
+  w->setAmbientLight(0.2f, 0.2f, 0.2f, 1);
+  float ambient[4];
+  glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  EXPECT_FLOAT_EQ(ambient[0], 0.2f);
+
+  w->endRender3D();
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+  EXPECT_EQ(mask, GL_FALSE);
+  glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  EXPECT_FLOAT_EQ(ambient[0], 0.0f);
+  delete w;
+}
+
 class WindowEvents : public testing::Test {
 protected:
   void SetUp() override {
