@@ -756,7 +756,7 @@ def caption(lines, w, h, icon=None, colour=(120, 60, 20, 255)):
     sizes = []
     for s in lines:
         size = 20
-        while (text_size(s, size)[0] > min(w - 2, 80) or (icon is None and size * len(lines) * 1.15 > h))\
+        while (text_size(s, size)[0] > min(w - 2, 72) or (icon is None and size * len(lines) * 1.15 > h))\
                 and size > 8:
             size -= 0.5
         sizes.append(size)
@@ -835,8 +835,8 @@ def mouse_face(L, cx, cy, k=1.0):
 def title_panel():
     """The title picture (360 x 249): the name in cheese letters on a wooden
     board with a mouse peeking over it. The play signs hang from the board on
-    two ropes (the signs themselves are the play pictures below it); the icon
-    frames stand beside them."""
+    two ropes (the signs themselves are the play pictures below it) and the
+    icon frame beside them on a third."""
     w, h = 360, 249
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     L = Layer(w, 121)
@@ -855,8 +855,8 @@ def title_panel():
     for sx in (-1, 1):
         L.ellipse(300 + sx * 8 - 5, 24, 300 + sx * 8 + 5, 33, fill=OUT)
         L.ellipse(300 + sx * 8 - 4, 25, 300 + sx * 8 + 4, 32, fill=FUR)
-    # ropes down to the play signs
-    for x in (30, 134):
+    # ropes down to the play signs and to the icon frame beside them
+    for x in (30, 134, 226.5):
         L.line([(x, by2 - 6), (x, 121)], fill=OUT, width=3.0, round_caps=False)
         L.line([(x - 0.4, by2 - 6), (x - 0.4, 121)], fill=(196, 160, 110, 255), width=1.4,
                round_caps=False)
