@@ -1,0 +1,320 @@
+// The real program under Wine: started on a level file of the test's own,
+// its board is read back from the screen and compared with the sheets, the
+// mouse is walked to the exit with the arrow keys, Q ends it, and the files
+// it leaves behind are checked: save.dat records the solve, config.ini is
+// written only when something changed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "BoardDraw.h"
+#include "KImage.h"
+#include "KResource.h"
+#include "LevelRecord.h"
+
+namespace {
+
+std::string winPath(const char* unixPath) {
+  std::string p = std::string("Z:") + unixPath;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void writeAll(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The Unix path of a file on Wine's Z: drive (the whole Unix file system).
+std::string unixPath(const std::string& winPath) {
+  std::string p = winPath;
+  if (p.size() >= 2 && (p[0] == 'Z' || p[0] == 'z') && p[1] == ':') p = p.substr(2);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+bool runUnix(const std::string& commandLine) {
+  std::string cmd = commandLine;
+  STARTUPINFOA si;
+  std::memset(&si, 0, sizeof si);
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  WaitForSingleObject(pi.hProcess, 15000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
+bool xdotool(const std::string& args) { return runUnix("Z:\\usr\\bin\\xdotool " + args); }
+
+// The game in a folder of its own: the program, its archive and whatever
+// level, option and save files the test puts there.
+class Program : public ::testing::Test {
+ protected:
+  std::string dir;
+  PROCESS_INFORMATION pi{};
+  bool running = false;
+
+  void SetUp() override {
+    char cwd[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, cwd);
+    dir = std::string(cwd) + "\\game_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    CreateDirectoryA(dir.c_str(), nullptr);
+    for (const char* f : {"config.ini", "save.dat", "config.ini.tmp", "save.dat.tmp"})
+      DeleteFileA((dir + "\\" + f).c_str());
+    std::string bin = winPath(TOBREL_BIN_DIR);
+    for (const char* f : {"tobrel.exe", "files.pak", "levels.dat"})
+      ASSERT_TRUE(CopyFileA((bin + "\\" + f).c_str(), (dir + "\\" + f).c_str(), FALSE)) << f;
+  }
+
+  void TearDown() override {
+    if (running) {
+      TerminateProcess(pi.hProcess, 1);
+      WaitForSingleObject(pi.hProcess, 5000);
+    }
+    if (pi.hProcess) {
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+  }
+
+  void start(const std::string& args) {
+    std::string cmd = "\"" + dir + "\\tobrel.exe\" " + args;
+    STARTUPINFOA si;
+    std::memset(&si, 0, sizeof si);
+    si.cb = sizeof si;
+    ASSERT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
+    running = true;
+  }
+
+  // Waits for the game window; null when it does not come.
+  HWND window() {
+    for (int i = 0; i < 200; ++i) {
+      HWND w = FindWindowA(nullptr, "Tobrel");
+      if (w && IsWindowVisible(w)) return w;
+      if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+  }
+
+  // True when the program ended by itself within ms, with its exit code.
+  bool ended(int ms, DWORD* code) {
+    if (WaitForSingleObject(pi.hProcess, DWORD(ms)) != WAIT_OBJECT_0) return false;
+    running = false;
+    GetExitCodeProcess(pi.hProcess, code);
+    return true;
+  }
+
+  void pressQ(HWND w) {
+    SetForegroundWindow(w);
+    xdotool("keydown q");
+    Sleep(300);
+    xdotool("keyup q");
+  }
+};
+
+// The whole screen as the X server shows it.
+bool screenshot(const std::string& dir, KImage& image) {
+  std::string png = dir + "\\screen.png";
+  DeleteFileA(png.c_str());
+  if (!runUnix("Z:\\usr\\bin\\import -window root \"" + unixPath(png) + "\"")) return false;
+  // Wine does not wait for a Unix program to end: wait for a whole picture.
+  for (int i = 0; i < 100; ++i) {
+    std::string bytes = readAll(png);
+    if (!bytes.empty() &&
+        image.decode(KImage::PNG, reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())))
+      return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+bool loadSheet(const std::string& dir, const char* name, KImage& image) {
+  static bool added = false;
+  if (!added) {
+    KResource::addArchive((dir + "\\files.pak").c_str(), 0, "");
+    added = true;
+  }
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (!KResource::loadResource(name, &data, &size)) return false;
+  bool ok = image.decode(KImage::PNG, data, size);
+  delete[] data;
+  return ok;
+}
+
+uint32_t pixel(const KImage& img, int x, int y) { return img.getPixels()[size_t(y) * img.getWidth() + x]; }
+
+bool similar(uint32_t a, uint32_t b) {
+  for (int s = 0; s < 24; s += 8) {
+    int d = int((a >> s) & 255) - int((b >> s) & 255);
+    if (d < -3 || d > 3) return false;
+  }
+  return true;
+}
+
+// One open room: the mouse at (3, 7) facing right, the exit three cells
+// further right, floor of style 0 everywhere else.
+std::string tinyLevelFile() {
+  LevelRecord l;
+  for (int x = 0; x < BOARD_COLUMNS; ++x)
+    for (int y = 0; y < BOARD_ROWS; ++y) l.cellType[x][y] = CELL_FLOOR;
+  l.startX = 3;
+  l.startY = 7;
+  l.facing = 4;
+  l.exitX = 7;  // 1-based: column 6
+  l.exitY = 8;  // row 7
+  l.cellType[6][7] = CELL_EXIT;
+  std::vector<uint8_t> out{1};
+  l.serialize(out);
+  return std::string(out.begin(), out.end());
+}
+
+}  // namespace
+
+TEST_F(Program, PlaysALevelFromTheCommandLineWithTheKeys) {
+  writeAll(dir + "\\tiny.dat", tinyLevelFile());
+  start("<tiny.dat>");
+  HWND w = window();
+  ASSERT_TRUE(w) << "no game window";
+  Sleep(1500);
+  POINT origin = {0, 0};
+  ClientToScreen(w, &origin);
+
+  // The board as drawn: a floor cell shows floor tile 2 of "tiles.png" exactly
+  // (nearest-filtered whole-pixel blits), the mouse's start cell shows the
+  // mouse, and the level label is in the top-left corner.
+  KImage screen, tiles;
+  ASSERT_TRUE(screenshot(dir, screen));
+  ASSERT_TRUE(loadSheet(dir, "tiles.png", tiles));
+  TileRect floor = tileRect(floorTile(0), TILES_PER_ROW);
+  int mismatches = 0;
+  for (int y = 0; y < 32; y += 3)
+    for (int x = 0; x < 32; x += 3)
+      mismatches += !similar(pixel(screen, origin.x + 12 * 32 + x, origin.y + 11 * 32 + y),
+                          pixel(tiles, floor.x1 + x, floor.y1 + y));
+  EXPECT_EQ(mismatches, 0);
+  auto differsFromFloor = [&](int cx, int cy) {
+    int n = 0;
+    for (int y = 0; y < 32; y += 2)
+      for (int x = 0; x < 32; x += 2)
+        n += !similar(pixel(screen, origin.x + cx * 32 + x, origin.y + cy * 32 + y),
+                   pixel(tiles, floor.x1 + x, floor.y1 + y));
+    return n;
+  };
+  const int startCell = differsFromFloor(3, 7);
+  EXPECT_GT(startCell, 20) << "no mouse on its start cell";
+  EXPECT_EQ(differsFromFloor(4, 7), 0);
+  EXPECT_GT(differsFromFloor(0, 0), 5) << "no level label";
+
+  // One step right: the mouse leaves its start cell.
+  SetForegroundWindow(w);
+  xdotool("keydown Right");
+  Sleep(120);
+  xdotool("keyup Right");
+  Sleep(800);
+  ASSERT_TRUE(screenshot(dir, screen));
+  // Only the tail is left behind in the start cell.
+  EXPECT_LT(differsFromFloor(3, 7), startCell * 2 / 3) << "the mouse did not move";
+  EXPECT_GT(differsFromFloor(4, 7), 20);
+
+  // Two more to the exit; the exit spin solves the level.
+  for (int i = 0; i < 2; ++i) {
+    xdotool("keydown Right");
+    Sleep(120);
+    xdotool("keyup Right");
+    Sleep(700);
+  }
+  Sleep(2000);
+  pressQ(w);
+  DWORD code = 99;
+  ASSERT_TRUE(ended(5000, &code)) << "Q did not end the program";
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(readAll(dir + "\\save.dat"), "S" + std::string(99, 'U'));
+  // No config.ini before and nothing changed: none is written.
+  EXPECT_FALSE(exists(dir + "\\config.ini"));
+  EXPECT_FALSE(exists(dir + "\\save.dat.tmp"));
+}
+
+TEST_F(Program, QuitsFromTheMainMenuAndWritesOnlyWhatChanged) {
+  // Clean files: LF line ends would become CR LF if the options were rewritten.
+  const std::string config = "[OPTIONS]\nLanguage=E\nVolumeSound=55\nShowArrows=Y\nFullscreen=N";
+  writeAll(dir + "\\config.ini", config);
+  writeAll(dir + "\\save.dat", std::string(100, 'U'));
+  FILETIME before{};
+  {
+    HANDLE h = CreateFileA((dir + "\\save.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    GetFileTime(h, nullptr, nullptr, &before);
+    CloseHandle(h);
+  }
+  Sleep(1100);
+  start("");
+  HWND w = window();
+  ASSERT_TRUE(w);
+  Sleep(1000);
+  pressQ(w);
+  DWORD code = 99;
+  ASSERT_TRUE(ended(5000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(readAll(dir + "\\config.ini"), config);
+  FILETIME after{};
+  HANDLE h = CreateFileA((dir + "\\save.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  GetFileTime(h, nullptr, nullptr, &after);
+  CloseHandle(h);
+  EXPECT_EQ(CompareFileTime(&before, &after), 0) << "a clean save.dat was rewritten";
+}
+
+TEST_F(Program, AMissingLevelFileEndsAtOnceAndStillSaves) {
+  // A volume out of range marks the options dirty: they are rewritten, clamped.
+  writeAll(dir + "\\config.ini", "[OPTIONS]\r\nLanguage=G\r\nVolumeSound=150");
+  start("<nothere.dat>");
+  DWORD code = 99;
+  ASSERT_TRUE(ended(15000, &code)) << "the program did not end by itself";
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(readAll(dir + "\\save.dat"), std::string(100, 'U'));
+  EXPECT_EQ(readAll(dir + "\\config.ini"),
+            "[OPTIONS]\r\nLanguage=G\r\nVolumeSound=100\r\nShowArrows=Y\r\nFullscreen=N");
+}
+
+TEST_F(Program, GarbageFilesDoNotStopTheGame) {
+  std::string garbage;
+  for (int i = 0; i < 3000; ++i) garbage.push_back(char((i * 7919) & 255));
+  garbage[10] = 'S';  // one solved mark among the garbage: the save is rewritten
+  writeAll(dir + "\\config.ini", garbage);
+  writeAll(dir + "\\save.dat", garbage);
+  writeAll(dir + "\\cut.dat", tinyLevelFile().substr(0, 400));  // promises one level, holds part of it
+  writeAll(dir + "\\levels.dat", garbage);
+  start("<cut.dat>");
+  DWORD code = 99;
+  HWND w = window();
+  if (w) {
+    Sleep(800);
+    pressQ(w);
+  }
+  ASSERT_TRUE(ended(15000, &code));
+  EXPECT_EQ(code, 0u);
+  // The save was garbage but is rewritten whole, never left half-written.
+  EXPECT_EQ(readAll(dir + "\\save.dat"), std::string(10, 'U') + "S" + std::string(89, 'U'));
+}
