@@ -491,11 +491,11 @@ TEST(WindowGL, ThreeDStateMatricesAndLights) {
 
   KLight light = {K_LIGHT_DIRECTIONAL, {0.5f, 0.25f, 1, 1}, {5, 6, 7}, {0, 0, 1}, {1, 0.5f, 0.25f}};
   w->setLight(2, &light);
-  float pos[4], spec[4], amb[4], att = 0;
+  float pos[4], specular[4], amb[4], att = 0;
   glGetLightfv(GL_LIGHT2, GL_POSITION, pos);
   EXPECT_EQ(std::vector<float>(pos, pos + 4), (std::vector<float>{0, 0, 1, 0}));
-  glGetLightfv(GL_LIGHT2, GL_SPECULAR, spec);
-  EXPECT_EQ(std::vector<float>(spec, spec + 4), (std::vector<float>{1, 1, 1, 1}));
+  glGetLightfv(GL_LIGHT2, GL_SPECULAR, specular);
+  EXPECT_EQ(std::vector<float>(specular, specular + 4), (std::vector<float>{1, 1, 1, 1}));
   glGetLightfv(GL_LIGHT2, GL_AMBIENT, amb);
   EXPECT_EQ(std::vector<float>(amb, amb + 4), (std::vector<float>{0, 0, 0, 0}));
   glGetLightfv(GL_LIGHT2, GL_LINEAR_ATTENUATION, &att);
