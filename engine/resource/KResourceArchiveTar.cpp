@@ -163,16 +163,7 @@ KResourceEntryTar *KResourceArchiveTar::findEntry(const char *path, bool folders
 
 bool KResourceArchiveTar::enumerateFolder(const char *folder, KResourceEnumCallback callback,
                                           void *userData) {
-  size_t folderLength = strlen(folder);
-  KResourceEntryTar *entry;
-  if (!entries.getFirst(&entry))
-    return true;
-  do {
-    if (!KResourceNames::enumerateOne(folder, folderLength, entry->name, entry->isFolder != 0,
-                                      callback, userData))
-      return false;
-  } while (KObjectList<KResourceEntryTar>::getNext(&entry));
-  return true;
+  return KResourceNames::enumerateEntries(entries, folder, callback, userData);
 }
 
 bool KResourceArchiveTar::statFile(const char *path, KResourceStat *out) {

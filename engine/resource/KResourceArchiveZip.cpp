@@ -214,16 +214,7 @@ bool KResourceArchiveZip::inflateEntry(KResourceEntryZip *entry, uint8_t **data,
 
 bool KResourceArchiveZip::enumerateFolder(const char *folder, KResourceEnumCallback callback,
                                           void *userData) {
-  size_t folderLength = strlen(folder);
-  KResourceEntryZip *entry;
-  if (!entries.getFirst(&entry))
-    return true;
-  do {
-    if (!KResourceNames::enumerateOne(folder, folderLength, entry->name, entry->isFolder != 0,
-                                      callback, userData))
-      return false;
-  } while (KObjectList<KResourceEntryZip>::getNext(&entry));
-  return true;
+  return KResourceNames::enumerateEntries(entries, folder, callback, userData);
 }
 
 int64_t KResourceArchiveZip::dosDateToTime(uint32_t dosDateTime) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstring>
 
 #include "KResource.h"
 
@@ -53,6 +54,22 @@ inline bool enumerateOne(const char *folder, size_t folderLength, const char *na
     }
   if (slashes == 0 || (slashes == 1 && slash[1] == 0))
     return callback(rest, isFolder, userData);
+  return true;
+}
+
+// Reports the members of an archive's entry list that lie directly inside
+// folder, in list order. Answers false when the callback asked to stop.
+template <class Entry>
+bool enumerateEntries(const KObjectList<Entry> &entries, const char *folder, KResourceEnumCallback callback,
+                      void *userData) {
+  size_t folderLength = strlen(folder);
+  Entry *entry;
+  if (!entries.getFirst(&entry))
+    return true;
+  do {
+    if (!enumerateOne(folder, folderLength, entry->name, entry->isFolder != 0, callback, userData))
+      return false;
+  } while (KObjectList<Entry>::getNext(&entry));
   return true;
 }
 
