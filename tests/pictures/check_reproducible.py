@@ -12,7 +12,7 @@ import tempfile
 
 
 def main(argv):
-    tool, built = argv[1], argv[2]
+    tool, built = os.path.abspath(argv[1]), os.path.abspath(argv[2])
     with tempfile.TemporaryDirectory() as tmp:
         runs = []
         for i in range(2):
