@@ -19,6 +19,7 @@
 #include "KImage.h"
 #include "KResource.h"
 #include "LevelRecord.h"
+#include "WallTiles.h"
 
 namespace {
 
@@ -317,4 +318,75 @@ TEST_F(Program, GarbageFilesDoNotStopTheGame) {
   EXPECT_EQ(code, 0u);
   // The save was garbage but is rewritten whole, never left half-written.
   EXPECT_EQ(readAll(dir + "\\save.dat"), std::string(10, 'U') + "S" + std::string(89, 'U'));
+}
+
+TEST_F(Program, DrawsTheShippedFirstLevelsWallsFromTheWallSheet) {
+  std::string bytes = readAll(dir + "\\levels.dat");
+  LevelSet set;
+  ASSERT_TRUE(set.loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  const LevelRecord& level = set.records[0];
+  start("<levels.dat>");
+  HWND w = window();
+  ASSERT_TRUE(w);
+  Sleep(1500);
+  POINT origin = {0, 0};
+  ClientToScreen(w, &origin);
+  KImage screen, walls;
+  ASSERT_TRUE(screenshot(dir, screen));
+  ASSERT_TRUE(loadSheet(dir, "walls_32x32.png", walls));
+  int checked = 0, wrong = 0;
+  for (int y = 1; y < 13; ++y)  // clear of the level label and the undo button
+    for (int x = 0; x < BOARD_COLUMNS; ++x) {
+      if (level.cellType[x][y] != CELL_WALL) continue;
+      TileRect r = tileRect(wallTile(level, x, y), SHEET8_PER_ROW);
+      int bad = 0;
+      for (int j = 0; j < 32; j += 4)
+        for (int i = 0; i < 32; i += 4)
+          bad += !similar(pixel(screen, origin.x + x * 32 + i, origin.y + y * 32 + j), pixel(walls, r.x1 + i, r.y1 + j));
+      ++checked;
+      wrong += bad > 0;
+    }
+  EXPECT_GT(checked, 0) << "the first level has no wall to look at";
+  EXPECT_EQ(wrong, 0) << "of " << checked << " wall cells";
+  pressQ(w);
+  DWORD code = 99;
+  EXPECT_TRUE(ended(5000, &code));
+}
+
+TEST_F(Program, RKeyRestartsTheLevel) {
+  writeAll(dir + "\\tiny.dat", tinyLevelFile());
+  start("<tiny.dat>");
+  HWND w = window();
+  ASSERT_TRUE(w);
+  Sleep(1200);
+  POINT origin = {0, 0};
+  ClientToScreen(w, &origin);
+  KImage screen, tiles;
+  ASSERT_TRUE(loadSheet(dir, "tiles.png", tiles));
+  TileRect floor = tileRect(floorTile(0), TILES_PER_ROW);
+  auto differsFromFloor = [&](int cx, int cy) {
+    int n = 0;
+    for (int y = 0; y < 32; y += 2)
+      for (int x = 0; x < 32; x += 2)
+        n += !similar(pixel(screen, origin.x + cx * 32 + x, origin.y + cy * 32 + y),
+                      pixel(tiles, floor.x1 + x, floor.y1 + y));
+    return n;
+  };
+  SetForegroundWindow(w);
+  xdotool("keydown Right");
+  Sleep(120);
+  xdotool("keyup Right");
+  Sleep(800);
+  ASSERT_TRUE(screenshot(dir, screen));
+  ASSERT_GT(differsFromFloor(4, 7), 20) << "the mouse did not move";
+  xdotool("keydown r");
+  Sleep(120);
+  xdotool("keyup r");
+  Sleep(1200);  // a fade out and in: 26 frames
+  ASSERT_TRUE(screenshot(dir, screen));
+  EXPECT_EQ(differsFromFloor(4, 7), 0) << "the mouse is still where it walked";
+  EXPECT_GT(differsFromFloor(3, 7), 20) << "the mouse is not back on its start cell";
+  pressQ(w);
+  DWORD code = 99;
+  EXPECT_TRUE(ended(5000, &code));
 }
