@@ -43,7 +43,7 @@ int deviceCreations() { return creations; }
 
 ProxyBuffer::ProxyBuffer(IDirectSoundBuffer *r)
     : real(r), refs(1), index(0), primary(false), duplicate(false), original(nullptr), flags(0), bytes(0),
-      released(false), failNextPlay(0), failNextLock(0) {
+      released(false), lastPlay(0), travelled(0), travelledAtStop(0), failNextPlay(0), failNextLock(0) {
   memset(&format, 0, sizeof(format));
 }
 
@@ -73,7 +73,12 @@ ULONG WINAPI ProxyBuffer::Release() {
 }
 HRESULT WINAPI ProxyBuffer::GetCaps(LPDSBCAPS caps) { return real->GetCaps(caps); }
 HRESULT WINAPI ProxyBuffer::GetCurrentPosition(LPDWORD play, LPDWORD write) {
-  return real->GetCurrentPosition(play, write);
+  HRESULT hr = real->GetCurrentPosition(play, write);
+  if (SUCCEEDED(hr) && play && bytes) {
+    travelled += (*play + bytes - lastPlay) % bytes;
+    lastPlay = *play;
+  }
+  return hr;
 }
 HRESULT WINAPI ProxyBuffer::GetFormat(LPWAVEFORMATEX f, DWORD size, LPDWORD written) {
   return real->GetFormat(f, size, written);
@@ -103,6 +108,7 @@ HRESULT WINAPI ProxyBuffer::Play(DWORD r1, DWORD r2, DWORD playFlags) {
 }
 HRESULT WINAPI ProxyBuffer::SetCurrentPosition(DWORD position) {
   events.push_back({'C', static_cast<long>(position), eventCount++});
+  lastPlay = position;
   return real->SetCurrentPosition(position);
 }
 HRESULT WINAPI ProxyBuffer::SetFormat(LPCWAVEFORMATEX f) {
@@ -121,6 +127,9 @@ HRESULT WINAPI ProxyBuffer::SetPan(LONG p) {
 HRESULT WINAPI ProxyBuffer::SetFrequency(DWORD f) { return real->SetFrequency(f); }
 HRESULT WINAPI ProxyBuffer::Stop() {
   events.push_back({'T', 0, eventCount++});
+  DWORD play = 0, write = 0;
+  GetCurrentPosition(&play, &write);
+  travelledAtStop = travelled;
   return real->Stop();
 }
 HRESULT WINAPI ProxyBuffer::Unlock(LPVOID p1, DWORD n1, LPVOID p2, DWORD n2) { return real->Unlock(p1, n1, p2, n2); }

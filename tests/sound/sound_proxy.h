@@ -7,6 +7,7 @@
 #include <mmreg.h>
 #include <dsound.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,11 @@ public:
   WAVEFORMATEX format;
   bool released;
   std::vector<BufferEvent> events;
+  // Distance the play cursor has moved, as seen by the position reads, and
+  // that distance when the buffer was last stopped.
+  DWORD lastPlay;
+  uint64_t travelled;
+  uint64_t travelledAtStop;
   HRESULT failNextPlay; // answered (without playing) by the next Play, then 0
   HRESULT failNextLock;
 };
