@@ -33,7 +33,7 @@ protected:
     }
   }
   void SetUp() override {
-    ASSERT_NE(KSound::directSound, nullptr);
+    ASSERT_NE(KSound::directSound, nullptr) << (capturedLog().empty() ? "" : capturedLog()[0]);
     KSound::setGlobalVolumes(100, 100);
     startLogCapture();
   }

@@ -53,7 +53,7 @@ protected:
   void SetUp() override {
     if (!firstSound)
       firstSound = new KSound();
-    ASSERT_NE(KSound::directSound, nullptr);
+    ASSERT_NE(KSound::directSound, nullptr) << (capturedLog().empty() ? "" : capturedLog()[0]);
     KSound::setGlobalVolumes(100, 100);
     startLogCapture();
   }
