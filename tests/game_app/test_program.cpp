@@ -390,3 +390,41 @@ TEST_F(Program, RKeyRestartsTheLevel) {
   DWORD code = 99;
   EXPECT_TRUE(ended(5000, &code));
 }
+
+TEST_F(Program, ClickToWalkWithTheGamePointer) {
+  writeAll(dir + "\\tiny.dat", tinyLevelFile());
+  start("<tiny.dat>");
+  HWND w = window();
+  ASSERT_TRUE(w);
+  Sleep(1200);
+  POINT origin = {0, 0};
+  ClientToScreen(w, &origin);
+  KImage screen, tiles;
+  ASSERT_TRUE(loadSheet(dir, "tiles.png", tiles));
+  // Over the exit cell, a reachable cell: the action pointer (style 0) is
+  // drawn with its top-left at the pointer.
+  const int px = 6 * 32 + 10, py = 7 * 32 + 12;
+  SetForegroundWindow(w);
+  xdotool("mousemove " + std::to_string(origin.x + px) + " " + std::to_string(origin.y + py));
+  Sleep(700);
+  ASSERT_TRUE(screenshot(dir, screen));
+  int opaque = 0, wrong = 0;
+  for (int y = 0; y < 25; ++y)
+    for (int x = 0; x < 25; ++x) {
+      uint32_t src = pixel(tiles, x, 68 + y);
+      if ((src >> 24) < 255 || (src & 0xffffff) == 0xff00ff) continue;
+      ++opaque;
+      wrong += !similar(pixel(screen, origin.x + px + x, origin.y + py + y), src);
+    }
+  EXPECT_GT(opaque, 30);
+  EXPECT_LE(wrong, opaque / 10) << "no action pointer at the pointer";
+  // Input is polled once a frame: hold the button across a few frames.
+  xdotool("mousedown 1");
+  Sleep(150);
+  xdotool("mouseup 1");
+  Sleep(3000);  // three cells and the exit spin
+  pressQ(w);
+  DWORD code = 99;
+  ASSERT_TRUE(ended(5000, &code));
+  EXPECT_EQ(readAll(dir + "\\save.dat"), "S" + std::string(99, 'U'));
+}
