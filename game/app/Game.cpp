@@ -80,6 +80,7 @@ bool Game::init(const char* levelPath) {
   options.load(this, sounds.get());
   display.init(options.fullscreen);
   text.game = this;
+  menu.attach(&menuHost);
   pointer.hoverX = pointer.hoverY = -1;
   pointer.style = 0;
   text.table.load(options.language);

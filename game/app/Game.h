@@ -11,7 +11,7 @@
 #include "Board.h"
 #include "GameAudio.h"
 #include "GameDisplay.h"
-#include "MenuStandIn.h"
+#include "GameMenus.h"
 #include "Options.h"
 #include "Progress.h"
 #include "ScreenFlow.h"
@@ -71,6 +71,8 @@ class Game {
   GameDisplay display;
   Menu menu;
   SolvedDialog dialog;
+  // The menus' view of the game (see GameMenus.h).
+  GameMenuHost menuHost{*this};
   Progress saveData;
   std::unique_ptr<GameAudio> sounds;
   BitmapFont text;

@@ -82,7 +82,7 @@ void ButtonList::relayoutCaptions() {
     if (b->autoSized)
       b->fitToCaption(*game, b->padX, b->padY);
     else if (b->centreCaption)
-      b->captionX = (b->width - float(game->measureTextWidth(b->captionKey, b->fontStyle))) * 0.5f - 2;
+      b->centreCaptionText(*game);
   }
 }
 
@@ -200,6 +200,8 @@ void ButtonList::buildLevelSelect() {
                         50, 40, true, i == 0);
     b->specialCaption = true;
     b->value = i + 1;
+    // Centred on the number it shows: the key itself has no text to measure.
+    if (game) b->centreCaptionText(*game);
     b->solvedMark = game && game->progressMark(base + i) == 'S';
   }
   add(BUTTON_CLEAR, 95, 380, "CLEAR", 190, 40, true, false);

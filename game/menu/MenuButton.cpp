@@ -141,6 +141,16 @@ void MenuButton::fitToCaption(MenuHost& game, int16_t extraX, int16_t extraY) {
   autoSized = true;
 }
 
+std::string MenuButton::captionText(MenuHost& game) const {
+  return specialCaption ? TextTable::lookupSpecial(captionKey, value) : game.font().table.lookup(captionKey);
+}
+
+void MenuButton::centreCaptionText(MenuHost& game) {
+  int16_t tw = 0, th = 0;
+  game.font().measureString(captionText(game), fontStyle, tw, th);
+  captionX = (width - float(tw)) * 0.5f - 2;
+}
+
 bool MenuButton::hitTest(float mx, float my) const {
   const float m = isSlider ? 20.0f : 0.0f;
   return x - m <= mx && mx <= x + width + m && y <= my && my <= y + height;

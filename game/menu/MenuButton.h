@@ -28,6 +28,11 @@ class MenuButton {
   // Sizes the button to its caption plus extra width and height; the size
   // then follows the caption after a language change.
   void fitToCaption(MenuHost& game, int16_t padX, int16_t padY);
+  // The text the caption shows: the special text of a level button's
+  // number, else the key's text.
+  std::string captionText(MenuHost& game) const;
+  // Centres the caption on the width of the text it shows.
+  void centreCaptionText(MenuHost& game);
   // Is the point on the button (a slider takes 20 more pixels either side).
   bool hitTest(float mouseX, float mouseY) const;
   // False when three hotkeys are already set.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "ScreenFlow.h"  // the screen states the buttons lead to
+
 enum GuiScreen : int32_t {
   GUI_NONE = 0,
   GUI_MAIN_MENU = 1,
@@ -16,19 +18,6 @@ enum GuiScreen : int32_t {
   GUI_IN_GAME_MENU = 8,
   GUI_CLEAR_CONFIRM = 9,
   GUI_LEVEL_SOLVED = 10,
-};
-
-// Screen states of the game (the menus fade between them).
-enum ScreenState : int32_t {
-  STATE_PLAY = 1,
-  STATE_MAIN_MENU = 2,
-  STATE_LANGUAGE = 3,
-  STATE_MODE_SELECT = 4,
-  STATE_LEVEL_SELECT = 5,
-  STATE_INFO = 6,
-  STATE_CREDITS = 7,
-  STATE_OPTIONS = 8,
-  STATE_CLEAR_CONFIRM = 9,
 };
 
 // What a pressed button asks for; the dispatcher gives each its action.

@@ -4,6 +4,7 @@
 // language change; the level-solved buttons.
 #include "MenuFixture.h"
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -180,6 +181,31 @@ TEST(MenuLayouts, LevelSelectionOfEachSetShowsItsMarks) {
   host.kids = true;
   host.gameMenu.setScreen(GUI_LEVEL_SELECT);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(host.gameMenu.buttons[i].solvedMark, i == 3) << i;
+}
+
+TEST(MenuLayouts, LevelNumbersStandOnTheirOwnButtons) {
+  FakeHost host;
+  ASSERT_FALSE(host.textFont.table.contains("LEVEL")) << "the key has no text of its own";
+  for (const char* language : {"English.txt", "German.txt"}) {
+    ASSERT_TRUE(loadShippedLanguage(host.textFont.table, language));
+    host.gameMenu.setScreen(GUI_LEVEL_SELECT);
+    host.gameMenu.buttons.relayoutCaptions();  // as after a language change
+    host.texts.clear();
+    host.gameMenu.update();
+    ASSERT_GE(host.texts.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+      const MenuButton& b = host.gameMenu.buttons[i];
+      const DrawnText& t = host.texts[i];
+      ASSERT_EQ(t.text, std::to_string(i + 1));
+      const int16_t w = host.textFont.layoutString(0, 0, t.text, 0, 5, nullptr);
+      // Centred: the same space, give or take the caption's 2-pixel shift,
+      // on either side of the number.
+      const float left = t.x - b.x, right = b.x + b.width - (t.x + w);
+      EXPECT_GE(left, 0) << i;
+      EXPECT_GE(right, 0) << i;
+      EXPECT_LE(std::abs(left - right), 6.0f) << i;
+    }
+  }
 }
 
 TEST(MenuLayouts, HelpPagesShowTheirLinks) {
