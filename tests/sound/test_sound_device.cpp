@@ -252,6 +252,14 @@ TEST_F(SoundDevice, PausingLoopingAndOneShotSamples) {
   EXPECT_EQ(v0->last('S'), DSBPLAY_LOOPING);
   EXPECT_TRUE(loop.isPlaying());
 
+  // A new sample loaded into a paused sound is not left paused (it could
+  // never be resumed when it does not loop).
+  loop.pause(true);
+  ASSERT_TRUE(loadBytes(loop, testWav(), K_SOUND_FILE_WAV, false, 1));
+  EXPECT_EQ(loop.paused, 0);
+  loop.playSample();
+  EXPECT_TRUE(loop.isPlaying());
+
   KSound once;
   ASSERT_TRUE(loadBytes(once, testWav(), K_SOUND_FILE_WAV, false, 1));
   once.playSample();
