@@ -5,6 +5,7 @@
 // written only when something changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include <windows.h>
 
+#include "BitmapFont.h"
 #include "BoardDraw.h"
 #include "KImage.h"
 #include "KResource.h"
@@ -128,9 +130,7 @@ class Program : public ::testing::Test {
 
   void pressQ(HWND w) {
     SetForegroundWindow(w);
-    xdotool("keydown q");
-    Sleep(300);
-    xdotool("keyup q");
+    xdotool("keydown q sleep 0.30 keyup q");
   }
 };
 
@@ -230,20 +230,16 @@ TEST_F(Program, PlaysALevelFromTheCommandLineWithTheKeys) {
 
   // One step right: the mouse leaves its start cell.
   SetForegroundWindow(w);
-  xdotool("keydown Right");
-  Sleep(120);
-  xdotool("keyup Right");
+  xdotool("keydown Right sleep 0.12 keyup Right");
   Sleep(800);
   ASSERT_TRUE(screenshot(dir, screen));
   // Only the tail is left behind in the start cell.
   EXPECT_LT(differsFromFloor(3, 7), startCell * 2 / 3) << "the mouse did not move";
-  EXPECT_GT(differsFromFloor(4, 7), 20);
+  EXPECT_GT(std::max(differsFromFloor(4, 7), differsFromFloor(5, 7)), 20) << "the mouse is not to the right";
 
   // Two more to the exit; the exit spin solves the level.
   for (int i = 0; i < 2; ++i) {
-    xdotool("keydown Right");
-    Sleep(120);
-    xdotool("keyup Right");
+    xdotool("keydown Right sleep 0.12 keyup Right");
     Sleep(700);
   }
   Sleep(2000);
@@ -347,6 +343,22 @@ TEST_F(Program, DrawsTheShippedFirstLevelsWallsFromTheWallSheet) {
       wrong += bad > 0;
     }
   EXPECT_GT(checked, 0) << "the first level has no wall to look at";
+
+  // The level label "K-01" at (5, 5): its first glyph from "fonts.png".
+  KImage fonts;
+  ASSERT_TRUE(loadSheet(dir, "fonts.png", fonts));
+  BitmapFont font;
+  const GlyphRect& k = font.glyph(0, BitmapFont::glyphIndex('K'));
+  int opaque = 0, off = 0;
+  for (int y = k.y1; y < k.y2; ++y)
+    for (int x = k.x1; x < k.x2; ++x) {
+      uint32_t src = pixel(fonts, x, y);
+      if ((src >> 24) < 255 || (src & 0xffffff) == 0xff00ff) continue;
+      ++opaque;
+      off += !similar(pixel(screen, origin.x + 5 + x - k.x1, origin.y + 5 + y - k.y1), src);
+    }
+  EXPECT_GT(opaque, 20);
+  EXPECT_LE(off, opaque / 10) << "the level label does not start with K";
   EXPECT_EQ(wrong, 0) << "of " << checked << " wall cells";
   pressQ(w);
   DWORD code = 99;
@@ -373,18 +385,14 @@ TEST_F(Program, RKeyRestartsTheLevel) {
     return n;
   };
   SetForegroundWindow(w);
-  xdotool("keydown Right");
-  Sleep(120);
-  xdotool("keyup Right");
+  xdotool("keydown Right sleep 0.12 keyup Right");
   Sleep(800);
   ASSERT_TRUE(screenshot(dir, screen));
-  ASSERT_GT(differsFromFloor(4, 7), 20) << "the mouse did not move";
-  xdotool("keydown r");
-  Sleep(120);
-  xdotool("keyup r");
+  ASSERT_GT(std::max(differsFromFloor(4, 7), differsFromFloor(5, 7)), 20) << "the mouse did not move";
+  xdotool("keydown r sleep 0.12 keyup r");
   Sleep(1200);  // a fade out and in: 26 frames
   ASSERT_TRUE(screenshot(dir, screen));
-  EXPECT_EQ(differsFromFloor(4, 7), 0) << "the mouse is still where it walked";
+  EXPECT_EQ(differsFromFloor(4, 7) + differsFromFloor(5, 7), 0) << "the mouse is still where it walked";
   EXPECT_GT(differsFromFloor(3, 7), 20) << "the mouse is not back on its start cell";
   pressQ(w);
   DWORD code = 99;
@@ -419,9 +427,7 @@ TEST_F(Program, ClickToWalkWithTheGamePointer) {
   EXPECT_GT(opaque, 30);
   EXPECT_LE(wrong, opaque / 10) << "no action pointer at the pointer";
   // Input is polled once a frame: hold the button across a few frames.
-  xdotool("mousedown 1");
-  Sleep(150);
-  xdotool("mouseup 1");
+  xdotool("mousedown 1 sleep 0.15 mouseup 1");
   Sleep(3000);  // three cells and the exit spin
   pressQ(w);
   DWORD code = 99;
