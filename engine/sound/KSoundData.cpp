@@ -32,7 +32,8 @@ void kSoundMakePcmFormat(KSoundFormat *format, uint16_t channels, uint16_t bitsP
   format->channels = channels;
   format->samplesPerSecond = samplesPerSecond;
   format->bitsPerSample = bitsPerSample;
-  format->blockAlign = static_cast<uint16_t>(channels * bitsPerSample / 8);
+  // Unsigned 32-bit: two 16-bit fields from a file must not overflow an int.
+  format->blockAlign = static_cast<uint16_t>(static_cast<uint32_t>(channels) * bitsPerSample / 8);
   format->avgBytesPerSecond = format->blockAlign * samplesPerSecond;
 }
 

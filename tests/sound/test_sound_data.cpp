@@ -140,6 +140,7 @@ TEST(SoundWav, ChunkWalkCases) {
       {"not RIFF", Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, false, {}},
       {"not WAVE", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}, false, {}},
       {"empty", Bytes{}, false, {}},
+      {"largest channels and bits", riff({chunk("fmt ", fmtBody(1, 0xFFFF, 0xFFFFFFFF, 0xFFFF)), data}), true, pcm},
   };
   for (const Case &c : cases) {
     WavResult r = parse(c.file);
