@@ -117,6 +117,26 @@ TEST(MenuUpdate, HotkeysPressTheirButtonWhereverTheSelectionIs) {
   EXPECT_EQ(host.frame(), BUTTON_OPTIONS_CANCEL);
 }
 
+TEST(MenuUpdate, HotkeyCodesWithoutAKeyNeverFire) {
+  FakeHost host;
+  host.gameMenu.setScreen(GUI_CLEAR_CONFIRM);
+  MenuButton& yes = host.gameMenu.buttons[0];
+  yes.addHotkey(KEYCODE_NONE);
+  yes.addHotkey(-4);
+  yes.addHotkey(1000);
+  for (int k = 0; k < ENGINE_KEY_COUNT; ++k) host.in.keys[k] = true;
+  host.in.release(EngineKey::Return);
+  host.in.release(EngineKey::Space);
+  host.in.release(EngineKey::Escape);
+  host.in.release(EngineKey::Down);
+  host.in.release(EngineKey::Right);
+  host.in.release(EngineKey::Up);
+  host.in.release(EngineKey::Left);
+  EXPECT_EQ(host.frame(), 0);
+  host.in.press(EngineKey::Escape);
+  EXPECT_EQ(host.frame(), BUTTON_CLEAR_NO) << "the next button's hotkey still works";
+}
+
 TEST(MenuUpdate, KeysThatOpenedTheInGameMenuDoNotCloseIt) {
   FakeHost host;
   // Play saw Escape go down and opened the menu in the same frame.
