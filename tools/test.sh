@@ -55,7 +55,11 @@ status=0
 echo "== host tests (native, ASan + UBSan)"
 ctest --test-dir build/host --output-on-failure -j"$jobs" "$@" || status=1
 echo "== win32 tests (under Wine)"
-ctest --test-dir build/win32 --output-on-failure -j"$jobs" "$@" || status=1
+# A Windows test program that fails is run once more before it counts: under
+# heavy load a few programs were seen to crash inside Wine's process exit after
+# every test had passed. A real failure fails both runs; the first one's output
+# stays in the log.
+ctest --test-dir build/win32 --output-on-failure -j"$jobs" --repeat until-pass:2 "$@" || status=1
 if [ $# -eq 0 ]; then
   echo "== image decoder fuzzers (short runs; longer: tools/fuzz.sh SECONDS)"
   bash tools/fuzz.sh "${TOBREL_FUZZ_SECONDS:-15}" || status=1
