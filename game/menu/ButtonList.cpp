@@ -22,14 +22,19 @@ uint8_t* menuKeyLatch(KeyLatches& latches, int32_t code) {
   return &latches.gameKey[code];
 }
 
-MenuButton* ButtonList::add(int32_t id, float x, float y, const std::string& captionKey,
-                            float width, float height, bool centreCaption, bool selected) {
+MenuButton* ButtonList::newButton(float x, float y, float width, float height) {
   buttons.push_back(std::make_unique<MenuButton>());
   MenuButton* b = buttons.back().get();
   b->x = x;
   b->y = y;
   b->width = width;
   b->height = height;
+  return b;
+}
+
+MenuButton* ButtonList::add(int32_t id, float x, float y, const std::string& captionKey,
+                            float width, float height, bool centreCaption, bool selected) {
+  MenuButton* b = newButton(x, y, width, height);
   b->captionKey = captionKey;
   b->selected = selected;
   b->id = id;
@@ -47,12 +52,7 @@ MenuButton* ButtonList::addCentred(int32_t id, float y, const std::string& capti
 }
 
 MenuButton* ButtonList::addSlider(float x, float y, float width, float height, float value) {
-  buttons.push_back(std::make_unique<MenuButton>());
-  MenuButton* b = buttons.back().get();
-  b->x = x;
-  b->y = y;
-  b->width = width;
-  b->height = height;
+  MenuButton* b = newButton(x, y, width, height);
   b->id = BUTTON_VOLUME;
   b->isSlider = true;
   b->sliderValue = value;

@@ -52,6 +52,8 @@ class ButtonList {
 
  private:
   void select(MenuButton* from, MenuButton* to);
+  // Appends a button with its rectangle set and everything else default.
+  MenuButton* newButton(float x, float y, float width, float height);
   MenuButton* addLink(int32_t id, float x, float y, const std::string& captionKey, int16_t padX,
                       int16_t padY, bool underlined);
   MenuButton* addToggle(int32_t id, float x, float y, const std::string& captionKey, float width,

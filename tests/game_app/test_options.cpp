@@ -7,36 +7,16 @@
 #include <sstream>
 #include <string>
 
-#ifdef _WIN32
-#include <direct.h>
-#else
-#include <sys/stat.h>
-#endif
+#include "file_helpers.h"
 
 #include "GameAudio.h"
 #include "Options.h"
 
 namespace {
 
-void makeFolder(const char* path) {
-#ifdef _WIN32
-  _mkdir(path);
-#else
-  mkdir(path, 0755);
-#endif
-}
-
-std::string readAll(const char* path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void writeAll(const char* path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
+using gametest::makeFolder;
+using gametest::readAll;
+using gametest::writeAll;
 
 Options loaded(const std::string& file, SilentAudio* audio = nullptr) {
   writeAll("opt_in.ini", file);

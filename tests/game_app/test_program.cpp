@@ -16,6 +16,8 @@
 
 #include <windows.h>
 
+#include "file_helpers.h"
+
 #include "BitmapFont.h"
 #include "BoardDraw.h"
 #include "KImage.h"
@@ -32,17 +34,8 @@ std::string winPath(const char* unixPath) {
   return p;
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
+using gametest::readAll;
+using gametest::writeAll;
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

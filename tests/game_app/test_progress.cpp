@@ -7,36 +7,18 @@
 #include <sstream>
 #include <string>
 
-#ifdef _WIN32
-#include <direct.h>
-#else
-#include <sys/stat.h>
-#endif
+#include "file_helpers.h"
 
 #include "Progress.h"
 
 namespace {
 
-void makeFolder(const char* path) {
-#ifdef _WIN32
-  _mkdir(path);
-#else
-  mkdir(path, 0755);
-#endif
-}
-
-std::string readAll(const char* path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using gametest::makeFolder;
+using gametest::readAll;
+using gametest::writeAll;
 
 Progress loaded(const std::string& bytes) {
-  {
-    std::ofstream f("prog_in.dat", std::ios::binary | std::ios::trunc);
-    f << bytes;
-  }
+  writeAll("prog_in.dat", bytes);
   Progress p;
   p.loadFrom("prog_in.dat");
   return p;
