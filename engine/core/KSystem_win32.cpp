@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "KAffinity.h"
 #include "KLog.h"
 #include "KResource.h"
 #include "KSystem.h"
@@ -96,7 +97,7 @@ void KSystem::initTimer() {
     QueryPerformanceCounter(&now);
     counterStart = now.QuadPart;
     KLog::log("System: using high-performance counter");
-    DWORD_PTR mask = SetThreadAffinityMask(GetCurrentThread(), 1);
+    const uintptr_t mask = KAffinityWiden::pinMainThread();
     if (mask == 1)
       KLog::log("System: cpu mask is 0x%X", static_cast<unsigned>(mask));
     else

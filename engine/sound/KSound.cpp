@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "KAffinity.h"
 #include "KLock.h"
 #include "KLog.h"
 #include "KResource.h"
@@ -109,6 +110,10 @@ void KSound::initDirectSound() {
   KSoundTables::fillVolumeTable(volumeTable);
   KSoundTables::fillPanTable(panTable);
 
+  // The threads the sound system starts for the device take the process's
+  // processors, not the main thread's pin (the whole set-up: the mixer may
+  // start only with the primary buffer).
+  KAffinityWiden widen;
   IDirectSound *device = nullptr;
   HRESULT hr = createDirectSound(nullptr, &device, nullptr);
   if (FAILED(hr) || !device) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "KAffinity.h"
 #include "KLog.h"
 #include "KTouchEmulation.h"
 #include "KWindowLinks.h"
@@ -232,36 +233,41 @@ bool KWindowGL::createGameWindow(int width, int height, int depth, bool windowed
     SetFocus(windowHandle);
   }
 
-  hdc = GetDC(windowHandle);
-  PIXELFORMATDESCRIPTOR pfd;
-  std::memset(&pfd, 0, sizeof(pfd));
-  pfd.nSize = sizeof(pfd);
-  pfd.nVersion = 1;
-  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  pfd.iPixelType = PFD_TYPE_RGBA;
-  pfd.cColorBits = (BYTE)(depth & 0xFF);
-  pfd.cDepthBits = depthBuffer ? 16 : 0;
-  int format = hdc ? ChoosePixelFormat(hdc, &pfd) : 0;
-  if (!format) {
-    if (loud)
-      KLog::log("OpenGL: ChoosePixelFormat ERROR");
-    return fail();
-  }
-  if (!SetPixelFormat(hdc, format, &pfd)) {
-    if (loud)
-      KLog::log("OpenGL: SetPixelFormat ERROR");
-    return fail();
-  }
-  hglrc = wglCreateContext(hdc);
-  if (!hglrc) {
-    if (loud)
-      KLog::log("OpenGL: wglCreateContext ERROR");
-    return fail();
-  }
-  if (!wglMakeCurrent(hdc, hglrc)) {
-    if (loud)
-      KLog::log("OpenGL: wglMakeCurrent ERROR");
-    return fail();
+  {
+    // The driver starts its worker threads while the context is made; they
+    // take the process's processors, not the main thread's pin.
+    KAffinityWiden widen;
+    hdc = GetDC(windowHandle);
+    PIXELFORMATDESCRIPTOR pfd;
+    std::memset(&pfd, 0, sizeof(pfd));
+    pfd.nSize = sizeof(pfd);
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = (BYTE)(depth & 0xFF);
+    pfd.cDepthBits = depthBuffer ? 16 : 0;
+    int format = hdc ? ChoosePixelFormat(hdc, &pfd) : 0;
+    if (!format) {
+      if (loud)
+        KLog::log("OpenGL: ChoosePixelFormat ERROR");
+      return fail();
+    }
+    if (!SetPixelFormat(hdc, format, &pfd)) {
+      if (loud)
+        KLog::log("OpenGL: SetPixelFormat ERROR");
+      return fail();
+    }
+    hglrc = wglCreateContext(hdc);
+    if (!hglrc) {
+      if (loud)
+        KLog::log("OpenGL: wglCreateContext ERROR");
+      return fail();
+    }
+    if (!wglMakeCurrent(hdc, hglrc)) {
+      if (loud)
+        KLog::log("OpenGL: wglMakeCurrent ERROR");
+      return fail();
+    }
   }
 
   if (loud) {
