@@ -76,6 +76,17 @@ public:
 
   uint32_t getCount() const { return count; }
 
+  // Calls f on every element, first to last; f must not unlink the next one.
+  template <class F>
+  void forEach(F f) const {
+    T *e;
+    if (!getFirst(&e))
+      return;
+    do
+      f(e);
+    while (getNext(&e));
+  }
+
   uint32_t count;
   KObjectListable *first;
   KObjectListable *last;

@@ -241,6 +241,26 @@ struct TargetStack {
     entry[3] = nullptr;
     return t;
   }
+  bool contains(const T *t) const {
+    for (T *e : entry)
+      if (t && e == t)
+        return true;
+    return false;
+  }
+  // Takes every entry of t out; the others keep their order.
+  void remove(const T *t) {
+    int kept = 0;
+    for (int i = 0; i < 4; i++)
+      if (entry[i] != t)
+        entry[kept++] = entry[i];
+    while (kept < 4)
+      entry[kept++] = nullptr;
+  }
 };
+
+// A render target's page: the tiled rule (at least 64 on each side).
+inline PageSize targetPageSize(int w, int h, bool nonSquare) {
+  return tiledPageSize(w, h, nonSquare);
+}
 
 }  // namespace kdraw
