@@ -50,6 +50,99 @@ int getDefaultTiles(int width, int height, GraphicTile *out) {
   return 1;
 }
 
+int getCoveringTiles(int count, const GraphicTile *tiles, float width, float height,
+                     GraphicTile *out) {
+  kdraw::CoverPiece cover[kdraw::kMaxTiles];
+  const int n = kdraw::coverRect(tiles, count, 0, 0, width, height, cover);
+  for (int k = 0; k < n; k++) {
+    const kdraw::CoverPiece &c = cover[k];
+    const GraphicTile &t = tiles[c.tile];
+    out[k] = GraphicTile{c.x,         c.y + c.skip,         c.x + c.w, c.y + c.h, t.textureIndex,
+                         c.x - t.x1 + t.x, c.y - t.y1 + t.y + c.skip};
+  }
+  return n;
+}
+
+namespace {
+
+// Meeting point of the edge from u (outside) to v (inside or on the line)
+// with a clip line; the coordinate on the line is set exactly.
+KPoint2D meetHorizontal(const KPoint2D &u, const KPoint2D &v, float e) {
+  return KPoint2D((v.x - u.x) * (e - u.y) / (v.y - u.y) + u.x, e);
+}
+KPoint2D meetVertical(const KPoint2D &u, const KPoint2D &v, float e) {
+  return KPoint2D(e, (v.y - u.y) * (e - u.x) / (v.x - u.x) + u.y);
+}
+
+// One clipping pass: edge 0 top (y >= e), 1 bottom (y <= e), 2 left (x >= e),
+// 3 right (x <= e). Answers the length of out.
+int clipPass(const KTriangle *in, int count, int edge, float e, KTriangle *out) {
+  auto inside = [edge, e](const KPoint2D &p) {
+    switch (edge) {
+    case 0: return p.y >= e;
+    case 1: return p.y <= e;
+    case 2: return p.x >= e;
+    default: return p.x <= e;
+    }
+  };
+  auto meet = [edge, e](const KPoint2D &u, const KPoint2D &v) {
+    return edge < 2 ? meetHorizontal(u, v, e) : meetVertical(u, v, e);
+  };
+  int n = 0;
+  for (int i = 0; i < count; i++) {
+    const KPoint2D p[3] = {in[i].p0, in[i].p1, in[i].p2};
+    const bool ins[3] = {inside(p[0]), inside(p[1]), inside(p[2])};
+    const int inCount = int(ins[0]) + int(ins[1]) + int(ins[2]);
+    if (inCount == 3) {
+      out[n++] = in[i];
+    } else if (inCount == 1) {
+      const int k = ins[0] ? 0 : ins[1] ? 1 : 2;
+      KPoint2D q[3];
+      for (int j = 0; j < 3; j++)
+        q[j] = j == k ? p[k] : meet(p[j], p[k]);
+      out[n++] = KTriangle(q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y);
+    } else if (inCount == 2) {
+      const int o = !ins[0] ? 0 : !ins[1] ? 1 : 2;
+      const KPoint2D &pn = p[(o + 1) % 3], &pp = p[(o + 2) % 3];
+      const KPoint2D a = meet(p[o], pp), b = meet(p[o], pn);
+      out[n++] = KTriangle(a.x, a.y, b.x, b.y, pn.x, pn.y);
+      out[n++] = KTriangle(a.x, a.y, pn.x, pn.y, pp.x, pp.y);
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+int clipTriangleToRect(float x0, float y0, float x1, float y1, float x2, float y2, float left,
+                       float top, float right, float bottom, KTriangle *out) {
+  // Each pass at most doubles the list: 1, 2, 4, 8, 16.
+  KTriangle a[kdraw::kMaxQuadTriangles], b[kdraw::kMaxQuadTriangles];
+  a[0] = KTriangle(x0, y0, x1, y1, x2, y2);
+  int n = 1;
+  n = clipPass(a, n, 0, top, b);
+  n = clipPass(b, n, 1, bottom, a);
+  n = clipPass(a, n, 2, left, b);
+  n = clipPass(b, n, 3, right, a);
+  for (int i = 0; i < n; i++)
+    out[i] = a[i];
+  return n;
+}
+
+bool interpolateBarycentric(float area, float x1, float y1, float x2, float y2, float x3, float y3,
+                            float px, float py, float v1x, float v1y, float v2x, float v2y,
+                            float v3x, float v3y, float *outX, float *outY) {
+  if (!(area != 0) || !std::isfinite(area))
+    return false;
+  const float n1 = x2 * y3 - x3 * y2 + px * (y2 - y3) + py * (x3 - x2);
+  const float n2 = x1 * py - x1 * y3 - px * y1 + px * y3 + x3 * y1 - x3 * py;
+  const float n3 = x1 * y2 - x1 * py - x2 * y1 + x2 * py + px * y1 - px * y2;
+  const float b1 = n1 / area, b2 = n2 / area, b3 = n3 / area;
+  *outX = b1 * v1x + b2 * v2x + b3 * v3x;
+  *outY = b1 * v1y + b2 * v2y + b3 * v3y;
+  return true;
+}
+
 namespace kdraw {
 
 int pow2(int n) {
@@ -373,11 +466,53 @@ Point transformAboutPivot(const Pivot &p, Point local, float angle, float zoom) 
 
 // ------------------------------------------------------------------ tiled walk
 
+int coverRect(const GraphicTile *tiles, int tileCount, float x1, float y1, float x2, float y2,
+              CoverPiece out[kMaxTiles]) {
+  if (tileCount > kMaxTiles)
+    tileCount = kMaxTiles;
+  if (tileCount < 0)
+    tileCount = 0;
+  float drawnTo[kMaxTiles];  // page row down to which each tile is taken
+  for (float &d : drawnTo)
+    d = 0;
+  int n = 0;
+  float curY = y1;
+  while (curY < y2) {
+    float stepY = (y2 - y1) + 1;
+    float curX = x1;
+    while (curX < x2) {
+      bool found = false;
+      for (int i = 0; i < tileCount; i++) {
+        const GraphicTile &t = tiles[i];
+        if (!(t.x1 <= curX && curX < t.x2 && t.y1 <= curY && curY < t.y2))
+          continue;
+        const float ty = curY - t.y1 + t.y;
+        const float pw = (t.x2 < x2 ? t.x2 : x2) - curX;
+        const float ph = (t.y2 < y2 ? t.y2 : y2) - curY;
+        if (drawnTo[i] < ty + ph && pw > 0 && n < kMaxTiles) {
+          const float skip = drawnTo[i] > ty ? drawnTo[i] - ty : 0;
+          out[n++] = CoverPiece{i, curX, curY, pw, ph, skip};
+          drawnTo[i] = ty + ph;
+        }
+        curX += pw;
+        if (pw > 0)
+          found = true;
+        if (ph < stepY)
+          stepY = ph;
+      }
+      if (!found)
+        curX = x2;
+    }
+    curY += stepY;
+    if (!(stepY > 0))
+      curY = y2;
+  }
+  return n;
+}
+
 int walkTiles(const GraphicTile *tiles, int tileCount, float sx1, float sy1, float sx2, float sy2,
               bool flipX, bool flipY, float cx, float cy, float *ox, float *oy,
               TiledPiece out[kMaxTiles]) {
-  if (tileCount > kMaxTiles)
-    tileCount = kMaxTiles;
   const float offX = (sx2 - sx1) / 2 + cx;
   const float offY = (sy2 - sy1) / 2 + cy;
   *ox = offX;
@@ -391,44 +526,64 @@ int walkTiles(const GraphicTile *tiles, int tileCount, float sx1, float sy1, flo
     leadY = -sy1;
     sy1 = 0;
   }
-  float drawnTo[kMaxTiles];  // page row down to which each tile is drawn
-  for (float &d : drawnTo)
-    d = 0;
+  CoverPiece cover[kMaxTiles];
+  const int n = coverRect(tiles, tileCount, sx1, sy1, sx2, sy2, cover);
+  for (int k = 0; k < n; k++) {
+    const CoverPiece &c = cover[k];
+    const GraphicTile &t = tiles[c.tile];
+    const float tx = c.x - t.x1 + t.x, ty = c.y - t.y1 + t.y;
+    const float px = flipX ? leadX + (sx2 - sx1) - (c.x - sx1) - c.w - offX
+                           : leadX + (c.x - sx1) - offX;
+    const float py = flipY ? leadY + (sy2 - sy1) - (c.y - sy1) - c.h - offY
+                           : leadY + (c.y - sy1) - offY;
+    out[k] = TiledPiece{c.tile, t.textureIndex, tx, ty + c.skip, tx + c.w, ty + c.h, px,
+                        py + c.skip};
+  }
+  return n;
+}
+
+// ------------------------------------------------------------------ quad blits
+
+TexturedQuad quadStrip(const Point s[4], const Point d[4], float divX, float divY) {
+  // Corners 1, 2, 4, 3: the strip's shared edge runs from corner 2 to corner 4.
+  static const int order[4] = {0, 1, 3, 2};
+  TexturedQuad q;
+  for (int i = 0; i < 4; i++) {
+    q.pos[i] = d[order[i]];
+    q.tex[i] = Point{s[order[i]].x / divX, s[order[i]].y / divY};
+  }
+  return q;
+}
+
+int quadPieceTriangles(const GraphicTile &piece, const Point s[4], const Point d[4],
+                       QuadTriangle out[kMaxQuadTriangles]) {
+  if (!(piece.x2 > piece.x1 + 1) || !(piece.y2 > piece.y1 + 1))
+    return 0;
+  KTriangle clipped[kMaxQuadTriangles];
+  // The tiled path splits along the diagonal from corner 1 to corner 3.
+  const int n1 = clipTriangleToRect(s[0].x, s[0].y, s[1].x, s[1].y, s[2].x, s[2].y, piece.x1,
+                                    piece.y1, piece.x2, piece.y2, clipped);
+  const int n2 = clipTriangleToRect(s[0].x, s[0].y, s[2].x, s[2].y, s[3].x, s[3].y, piece.x1,
+                                    piece.y1, piece.x2, piece.y2, clipped + n1);
+  const float a1 = (s[1].x - s[0].x) * (s[2].y - s[0].y) - (s[2].x - s[0].x) * (s[1].y - s[0].y);
+  const float a2 = (s[2].x - s[0].x) * (s[3].y - s[0].y) - (s[3].x - s[0].x) * (s[2].y - s[0].y);
   int n = 0;
-  float curY = sy1;
-  while (curY < sy2) {
-    float stepY = (sy2 - sy1) + 1;
-    float curX = sx1;
-    while (curX < sx2) {
-      bool found = false;
-      for (int i = 0; i < tileCount; i++) {
-        const GraphicTile &t = tiles[i];
-        if (!(t.x1 <= curX && curX < t.x2 && t.y1 <= curY && curY < t.y2))
-          continue;
-        const float tx = curX - t.x1 + t.x, ty = curY - t.y1 + t.y;
-        const float pw = (t.x2 < sx2 ? t.x2 : sx2) - curX;
-        const float ph = (t.y2 < sy2 ? t.y2 : sy2) - curY;
-        const float px = flipX ? leadX + (sx2 - sx1) - (curX - sx1) - pw - offX
-                               : leadX + (curX - sx1) - offX;
-        const float py = flipY ? leadY + (sy2 - sy1) - (curY - sy1) - ph - offY
-                               : leadY + (curY - sy1) - offY;
-        if (drawnTo[i] < ty + ph && pw > 0 && n < kMaxTiles) {
-          const float skip = drawnTo[i] > ty ? drawnTo[i] - ty : 0;
-          out[n++] = TiledPiece{i, t.textureIndex, tx, ty + skip, tx + pw, ty + ph, px, py + skip};
-          drawnTo[i] = ty + ph;
-        }
-        curX += pw;
-        if (pw > 0)
-          found = true;
-        if (ph < stepY)
-          stepY = ph;
-      }
-      if (!found)
-        curX = sx2;
+  for (int k = 0; k < n1 + n2; k++) {
+    const bool first = k < n1;
+    const Point &sa = s[0], &sb = first ? s[1] : s[2], &sc = first ? s[2] : s[3];
+    const Point &da = d[0], &db = first ? d[1] : d[2], &dc = first ? d[2] : d[3];
+    const KPoint2D *q[3] = {&clipped[k].p0, &clipped[k].p1, &clipped[k].p2};
+    QuadTriangle &t = out[n];
+    bool ok = true;
+    for (int v = 0; v < 3 && ok; v++) {
+      t.tex[v] = Point{q[v]->x - piece.x1 + piece.x, q[v]->y - piece.y1 + piece.y};
+      ok = interpolateBarycentric(first ? a1 : a2, sa.x, sa.y, sb.x, sb.y, sc.x, sc.y, q[v]->x,
+                                  q[v]->y, da.x, da.y, db.x, db.y, dc.x, dc.y, &t.pos[v].x,
+                                  &t.pos[v].y);
     }
-    curY += stepY;
-    if (!(stepY > 0))
-      curY = sy2;
+    // A source triangle without area maps to no destination: leave it out.
+    if (ok)
+      n++;
   }
   return n;
 }

@@ -9,6 +9,24 @@
 
 #include "KGraphic.h"
 
+// The pieces of the tiles that cover the image (0, 0)-(width, height) without
+// overlap, as tile records (image rectangle, page, top-left in the page), in
+// row-band order. count is at most 16; answers the number written.
+int getCoveringTiles(int count, const GraphicTile *tiles, float width, float height,
+                     GraphicTile *out);
+
+// Clips the triangle to the rectangle (edges included), keeping its winding.
+// Writes 0 to 16 triangles to out (which must hold 16) and answers how many.
+int clipTriangleToRect(float x0, float y0, float x1, float y1, float x2, float y2, float left,
+                       float top, float right, float bottom, KTriangle *out);
+
+// The barycentric combination of the value pairs V1..V3 that (px, py) has in
+// the triangle (x1, y1), (x2, y2), (x3, y3) of doubled signed area `area`.
+// Answers false, writing nothing, for a triangle without area.
+bool interpolateBarycentric(float area, float x1, float y1, float x2, float y2, float x3, float y3,
+                            float px, float py, float v1x, float v1y, float v2x, float v2y,
+                            float v3x, float v3y, float *outX, float *outY);
+
 namespace kdraw {
 
 const int kMaxTiles = 16;
@@ -184,6 +202,38 @@ struct TiledPiece {
 int walkTiles(const GraphicTile *tiles, int tileCount, float sx1, float sy1, float sx2, float sy2,
               bool flipX, bool flipY, float cx, float cy, float *ox, float *oy,
               TiledPiece out[kMaxTiles]);
+
+// One rectangle of the scan of [x1, x2) x [y1, y2) across a tile list in row
+// bands: the image rectangle (x, y)-(x + w, y + h) lies in tile `tile`; its
+// first `skip` rows were already taken by an earlier piece of the same tile
+// (so each tile contributes each page row at most once). A band that meets a
+// gap ends at the gap; a band that meets no tile ends the scan.
+struct CoverPiece {
+  int tile;
+  float x, y, w, h;
+  float skip;
+};
+int coverRect(const GraphicTile *tiles, int tileCount, float x1, float y1, float x2, float y2,
+              CoverPiece out[kMaxTiles]);
+
+// ------------------------------------------------------------------ quad blits
+
+const int kMaxQuadTriangles = 32;
+
+// The quad blit of an untiled picture: source corners s over the divisors,
+// destination corners d (game space), as the strip 1, 2, 4, 3.
+TexturedQuad quadStrip(const Point s[4], const Point d[4], float divX, float divY);
+
+// One covering piece of a tiled quad blit: the source triangles (1, 2, 3) and
+// (1, 3, 4) clipped to the piece, with texture coordinates in page pixels and
+// positions in game space. Pieces one pixel wide or high give nothing, and so
+// do triangles of a source half without area. Answers the count.
+struct QuadTriangle {
+  Point pos[3];
+  Point tex[3];
+};
+int quadPieceTriangles(const GraphicTile &piece, const Point s[4], const Point d[4],
+                       QuadTriangle out[kMaxQuadTriangles]);
 
 // ------------------------------------------------------------- view, clipping
 

@@ -17,6 +17,19 @@ struct GraphicTile {
   float x, y;
 };
 
+// A point and a triangle of the quad blit's clipping (image pixels).
+struct KPoint2D {
+  float x, y;
+  KPoint2D() {}
+  KPoint2D(float x_, float y_) : x(x_), y(y_) {}
+};
+struct KTriangle {
+  KPoint2D p0, p1, p2;
+  KTriangle() {}
+  KTriangle(float x0, float y0, float x1, float y1, float x2, float y2)
+      : p0(x0, y0), p1(x1, y1), p2(x2, y2) {}
+};
+
 // May change the colour of each pixel grabbed from the back buffer.
 typedef void (*PixelCallback)(int x, int y, int *r, int *g, int *b);
 

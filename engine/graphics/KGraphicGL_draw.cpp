@@ -318,10 +318,42 @@ void KGraphicGL::blitAlphaRectStretched(float sx1, float sy1, float sx2, float s
   glPopMatrix();
 }
 
-// Covering a destination quadrilateral needs the triangle clipping of the
-// quad blits, which this module does not draw yet.
-void KGraphicGL::blitAlphaQuad(float, float, float, float, float, float, float, float, float,
-                               float, float, float, float, float, float, float) {}
+void KGraphicGL::blitAlphaQuad(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3,
+                               float sx4, float sy4, float dx1, float dy1, float dx2, float dy2,
+                               float dx3, float dy3, float dx4, float dy4) {
+  const kdraw::Point s[4] = {{sx1, sy1}, {sx2, sy2}, {sx3, sy3}, {sx4, sy4}};
+  const kdraw::Point d[4] = {{dx1, dy1}, {dx2, dy2}, {dx3, dy3}, {dx4, dy4}};
+  const kdraw::VertexMap map{0, yFlipHeight};
+  if (tileCount == 0) {
+    bindTextureBlended(0, 1);
+    kdraw::TexturedQuad q = kdraw::quadStrip(s, d, cachedDivisorX, cachedDivisorY);
+    kdraw::mapQuad(map, &q);
+    emitQuad(q);
+    return;
+  }
+  static GraphicTile cover[kdraw::kMaxTiles];
+  static kdraw::QuadTriangle tri[kdraw::kMaxQuadTriangles];
+  const int pieces = getCoveringTiles(tileCount, tiles, width, height, cover);
+  for (int k = 0; k < pieces; k++) {
+    const int n = kdraw::quadPieceTriangles(cover[k], s, d, tri);
+    if (n == 0)
+      continue;
+    bindTextureBlended(int(cover[k].textureIndex), 1);
+    if (cachedTexture == kNone)
+      continue;
+    for (int i = 0; i < n; i++) {
+      for (int v = 0; v < 3; v++) {
+        const kdraw::Point p = map.apply(tri[i].pos[v]);
+        vertexArray[2 * v] = p.x;
+        vertexArray[2 * v + 1] = p.y;
+        texCoordArray[2 * v] = tri[i].tex[v].x / cachedDivisorX;
+        texCoordArray[2 * v + 1] = tri[i].tex[v].y / cachedDivisorY;
+      }
+      stateCalls.draw++;
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+  }
+}
 
 void KGraphicGL::blitAlphaRectWithMask(float sx1, float sy1, float sx2, float sy2, KGraphic *mask,
                                        float mx1, float my1, float mx2, float my2, float dx1,

@@ -485,6 +485,166 @@ TEST(TiledWalk, PartialRectanglesLeadingCutAndHoles) {
   EXPECT_EQ(walkTiles(holed, 0, 0, 0, 16, 10, false, false, 0, 0, &ox, &oy, pieces), 0);
 }
 
+// ------------------------------------------------------------------ quad blits
+
+namespace {
+
+float signedArea(const KTriangle &t) {
+  return (t.p1.x - t.p0.x) * (t.p2.y - t.p0.y) - (t.p2.x - t.p0.x) * (t.p1.y - t.p0.y);
+}
+
+bool sameTriangle(const KTriangle &a, const KTriangle &b) {
+  return a.p0.x == b.p0.x && a.p0.y == b.p0.y && a.p1.x == b.p1.x && a.p1.y == b.p1.y &&
+         a.p2.x == b.p2.x && a.p2.y == b.p2.y;
+}
+
+}  // namespace
+
+TEST(QuadBlits, CoveringTilesOfTheBuiltInLayouts) {
+  GraphicTile tiles[8], out[kMaxTiles];
+  int n = getDefaultTiles(800, 600, tiles);
+  ASSERT_EQ(getCoveringTiles(n, tiles, 800, 600, out), 5);
+  const GraphicTile want[5] = {
+      tile(0, 0, 512, 512, 0, 0, 0),       tile(512, 0, 800, 422, 1, 1, 90),
+      tile(512, 422, 733, 600, 1, 291, 92), tile(733, 422, 800, 600, 1, 291, 273),
+      tile(0, 512, 512, 600, 1, 0, 1),
+  };
+  for (int i = 0; i < 5; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(out[i].x1, want[i].x1);
+    EXPECT_EQ(out[i].y1, want[i].y1);
+    EXPECT_EQ(out[i].x2, want[i].x2);
+    EXPECT_EQ(out[i].y2, want[i].y2);
+    EXPECT_EQ(out[i].textureIndex, want[i].textureIndex);
+    EXPECT_EQ(out[i].x, want[i].x);
+    EXPECT_EQ(out[i].y, want[i].y);
+  }
+  // Quadrants and a single tile come back as they are.
+  n = getDefaultTiles(1024, 768, tiles);
+  ASSERT_EQ(getCoveringTiles(n, tiles, 1024, 768, out), 4);
+  for (int i = 0; i < 4; i++)
+    EXPECT_EQ(std::memcmp(&out[i], &tiles[i], sizeof(GraphicTile)), 0) << i;
+  n = getDefaultTiles(300, 200, tiles);
+  ASSERT_EQ(getCoveringTiles(n, tiles, 300, 200, out), 1);
+  EXPECT_EQ(std::memcmp(&out[0], &tiles[0], sizeof(GraphicTile)), 0);
+  // A gap at the start of a band ends the scan; a gap inside one ends the band.
+  const GraphicTile gapped[3] = {tile(0, 0, 10, 10, 0, 0, 0), tile(20, 0, 30, 10, 0, 10, 0),
+                                 tile(0, 12, 30, 20, 0, 0, 10)};
+  EXPECT_EQ(getCoveringTiles(3, gapped, 30, 20, out), 1);
+}
+
+TEST(QuadBlits, TriangleClipping) {
+  KTriangle out[16];
+  struct Case {
+    const char *what;
+    KTriangle t;
+    int count;
+    bool unchanged;
+  } cases[] = {
+      {"inside", KTriangle(2, 2, 8, 3, 4, 9), 1, true},
+      {"outside", KTriangle(20, 20, 30, 20, 25, 30), 0, false},
+      // One corner cut off leaves a quadrilateral: two triangles.
+      {"one vertex left", KTriangle(-5, 5, 8, 2, 8, 8), 2, false},
+      {"two vertices left", KTriangle(-5, 2, 8, 5, -5, 8), 1, false},
+      {"on the edges", KTriangle(0, 0, 10, 0, 0, 10), 1, true},
+      {"reversed winding", KTriangle(2, 2, 4, 9, 8, 3), 1, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = clipTriangleToRect(c.t.p0.x, c.t.p0.y, c.t.p1.x, c.t.p1.y, c.t.p2.x, c.t.p2.y, 0,
+                                     0, 10, 10, out);
+    ASSERT_EQ(n, c.count);
+    if (c.unchanged) {
+      EXPECT_TRUE(sameTriangle(out[0], c.t));
+    }
+    for (int i = 0; i < n; i++) {
+      EXPECT_GT(signedArea(out[i]) * signedArea(c.t), 0) << "winding kept, " << i;
+      for (const KPoint2D &p : {out[i].p0, out[i].p1, out[i].p2}) {
+        EXPECT_GE(p.x, 0);
+        EXPECT_LE(p.x, 10);
+        EXPECT_GE(p.y, 0);
+        EXPECT_LE(p.y, 10);
+      }
+    }
+  }
+  // A triangle around the whole rectangle: at most 16 pieces, exactly the
+  // rectangle's area.
+  const int n = clipTriangleToRect(-100, -100, 300, -100, -100, 300, 0, 0, 10, 10, out);
+  ASSERT_GE(n, 1);
+  ASSERT_LE(n, 16);
+  double area = 0;
+  for (int i = 0; i < n; i++)
+    area += std::fabs(signedArea(out[i])) / 2;
+  EXPECT_NEAR(area, 100, 1e-3);
+  // A tilted one that crosses all four edges stays within the bound too.
+  const int m = clipTriangleToRect(-3, 5, 5, -4, 14, 14, 0, 0, 10, 10, out);
+  EXPECT_LE(m, 16);
+  EXPECT_GE(m, 4);
+}
+
+TEST(QuadBlits, BarycentricMapping) {
+  // Triangle (0,0) (10,0) (0,10), doubled area 100, values at its corners.
+  const float area = 100;
+  float x, y;
+  struct Case {
+    float px, py, wantX, wantY;
+  } cases[] = {
+      {0, 0, 100, 200},
+      {10, 0, 140, 200},
+      {0, 10, 100, 260},
+      {10.f / 3, 10.f / 3, (100 + 140 + 100) / 3.0f, (200 + 200 + 260) / 3.0f},  // centroid
+  };
+  for (const Case &c : cases) {
+    ASSERT_TRUE(interpolateBarycentric(area, 0, 0, 10, 0, 0, 10, c.px, c.py, 100, 200, 140, 200,
+                                       100, 260, &x, &y));
+    EXPECT_NEAR(x, c.wantX, 1e-3) << c.px << "," << c.py;
+    EXPECT_NEAR(y, c.wantY, 1e-3) << c.px << "," << c.py;
+  }
+  // A triangle without area has no barycentric coordinates: nothing written.
+  x = y = -7;
+  EXPECT_FALSE(interpolateBarycentric(0, 0, 0, 5, 5, 10, 10, 3, 3, 1, 1, 2, 2, 3, 3, &x, &y));
+  EXPECT_EQ(x, -7);
+  EXPECT_EQ(y, -7);
+}
+
+TEST(QuadBlits, TiledQuadPiecesTileTheDestination) {
+  // The whole 800x600 image onto a sheared quadrilateral: the pieces'
+  // triangles must add up to the destination's area, and every texture
+  // coordinate must map back to the image point its position came from.
+  GraphicTile tiles[8], cover[kMaxTiles];
+  const int nt = getDefaultTiles(800, 600, tiles);
+  const int nc = getCoveringTiles(nt, tiles, 800, 600, cover);
+  const Point s[4] = {{0, 0}, {800, 0}, {800, 600}, {0, 600}};
+  const Point d[4] = {{10, 20}, {410, 40}, {430, 340}, {30, 320}};
+  double area = 0;
+  for (int k = 0; k < nc; k++) {
+    QuadTriangle tri[kMaxQuadTriangles];
+    const int n = quadPieceTriangles(cover[k], s, d, tri);
+    EXPECT_GT(n, 0) << k;
+    for (int i = 0; i < n; i++) {
+      const Point *p = tri[i].pos;
+      area += std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) -
+                        (p[2].x - p[0].x) * (p[1].y - p[0].y)) /
+              2;
+      for (int v = 0; v < 3; v++) {
+        // Page pixel back to the image, then through the map of the
+        // parallelogram (one affine map serves both halves).
+        const float ix = tri[i].tex[v].x - cover[k].x + cover[k].x1;
+        const float iy = tri[i].tex[v].y - cover[k].y + cover[k].y1;
+        EXPECT_NEAR(p[v].x, 10 + ix * 0.5f + iy * (20.0f / 600), 0.01f);
+        EXPECT_NEAR(p[v].y, 20 + ix * (20.0f / 800) + iy * 0.5f, 0.01f);
+      }
+    }
+  }
+  EXPECT_NEAR(area, 400.0 * 300 - 20.0 * 20, 1.0);
+  // A degenerate source (all corners on one line) gives no triangles.
+  const Point flat[4] = {{0, 0}, {100, 100}, {200, 200}, {300, 300}};
+  QuadTriangle tri[kMaxQuadTriangles];
+  EXPECT_EQ(quadPieceTriangles(cover[0], flat, d, tri), 0);
+  // Pieces one pixel wide are not drawn.
+  EXPECT_EQ(quadPieceTriangles(tile(5, 0, 6, 100, 0, 0, 0), s, d, tri), 0);
+}
+
 // ------------------------------------------------------------- view, clipping
 
 TEST(View, WorldViewAndViewMatrix) {

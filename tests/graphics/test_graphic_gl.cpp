@@ -104,6 +104,25 @@ void paintTransformed(Expected &e, float sx1, float sy1, float sx2, float sy2, f
     }
 }
 
+// Paints a quad blit whose destination is a parallelogram (so both of its
+// triangles share one affine map): each pixel centre solved for its place
+// between corners 1, 2 and 4 and taken to the same place in the source.
+void paintParallelogram(Expected &e, const kdraw::Point s[4], const kdraw::Point d[4]) {
+  const double ux = d[1].x - d[0].x, uy = d[1].y - d[0].y;
+  const double vx = d[3].x - d[0].x, vy = d[3].y - d[0].y;
+  const double det = ux * vy - uy * vx;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const double px = x + 0.5 - d[0].x, py = y + 0.5 - d[0].y;
+      const double a = (px * vy - py * vx) / det, b = (ux * py - uy * px) / det;
+      if (a < 0 || a >= 1 || b < 0 || b >= 1)
+        continue;
+      const double sx = s[0].x + a * (s[1].x - s[0].x) + b * (s[3].x - s[0].x);
+      const double sy = s[0].y + a * (s[1].y - s[0].y) + b * (s[3].y - s[0].y);
+      e.at(x, y) = Texel{int(std::floor(sx)), int(std::floor(sy))};
+    }
+}
+
 // Counts the pixels that differ, naming the first few.
 int mismatches(const std::vector<uint32_t> &got, Expected &want, int report = 5) {
   int bad = 0;
@@ -276,6 +295,50 @@ TEST_F(GraphicGL, TiledPicturesMatchTheirUntiledTwin) {
   Expected single;
   paintQuad(single, kdraw::rectQuad(0, 0, 100, 60, 10, 10, false, false, 1, 1));
   EXPECT_EQ(mismatches(grab(window), single), 0);
+}
+
+TEST_F(GraphicGL, QuadBlitsOnUntiledAndTiledPictures) {
+  typedef kdraw::Point P;
+  struct Case {
+    const char *what;
+    bool tiled;
+    P s[4], d[4];
+  } cases[] = {
+      {"enlarged twice", false, {{0, 0}, {64, 0}, {64, 64}, {0, 64}},
+       {{10, 10}, {138, 10}, {138, 138}, {10, 138}}},
+      {"quarter turn", false, {{0, 0}, {64, 0}, {64, 64}, {0, 64}},
+       {{300, 100}, {300, 164}, {236, 164}, {236, 100}}},
+      {"mirrored", false, {{64, 0}, {0, 0}, {0, 48}, {64, 48}},
+       {{400, 300}, {464, 300}, {464, 348}, {400, 348}}},
+      {"tiled, across every seam", true, {{100, 50}, {740, 50}, {740, 530}, {100, 530}},
+       {{0, 0}, {640, 0}, {640, 480}, {0, 480}}},
+      {"tiled, turned", true, {{400, 300}, {700, 300}, {700, 500}, {400, 500}},
+       {{420, 40}, {420, 340}, {220, 340}, {220, 40}}},
+  };
+  std::vector<uint32_t> small = coordImage(64, 64), big = coordImage(800, 600);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    KGraphicGL g;
+    if (c.tiled)
+      ASSERT_TRUE(g.loadPixels(big.data(), 800, 600, true, true, true));
+    else
+      ASSERT_TRUE(g.loadPixels(small.data(), 64, 64, true, true));
+    window->setWorldView(0, 0, 0, 1, true);
+    g.blitAlphaQuad(c.s[0].x, c.s[0].y, c.s[1].x, c.s[1].y, c.s[2].x, c.s[2].y, c.s[3].x,
+                    c.s[3].y, c.d[0].x, c.d[0].y, c.d[1].x, c.d[1].y, c.d[2].x, c.d[2].y,
+                    c.d[3].x, c.d[3].y);
+    Expected e;
+    paintParallelogram(e, c.s, c.d);
+    EXPECT_EQ(mismatches(grab(window), e), 0);
+  }
+  // A source quadrilateral without area (all corners on one line) draws
+  // nothing on a tiled picture instead of dividing by zero.
+  KGraphicGL g;
+  ASSERT_TRUE(g.loadPixels(big.data(), 800, 600, true, true, true));
+  window->setWorldView(0, 0, 0, 1, true);
+  g.blitAlphaQuad(0, 0, 100, 100, 200, 200, 300, 300, 0, 0, 640, 0, 640, 480, 0, 480);
+  Expected none;
+  EXPECT_EQ(mismatches(grab(window), none), 0);
 }
 
 TEST_F(GraphicGL, TileIntakeAndTileResets) {
