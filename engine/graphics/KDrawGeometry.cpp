@@ -268,8 +268,9 @@ uint32_t preparedPixel(const PixelSource &s, int x, int y) {
   return p & 0xFFFFFFu;
 }
 
-void writeRect(const PixelSource &s, bool withAlpha, uint32_t *dst, int dstWidth, int dstHeight,
-               int x1, int y1, int x2, int y2, int dstX, int dstY) {
+void writeRows(const PixelSource &s, Keying keying, RowPacker pack, int bytesPerPixel,
+               uint8_t *dst, int pitch, int dstWidth, int dstHeight, int x1, int y1, int x2,
+               int y2, int dstX, int dstY) {
   // Clip to the image, then to the destination.
   if (x1 < 0) {
     dstX -= x1;
@@ -297,16 +298,44 @@ void writeRect(const PixelSource &s, bool withAlpha, uint32_t *dst, int dstWidth
     y2 = y1 + (dstHeight - dstY);
   if (x1 >= x2 || y1 >= y2)
     return;
+  // Rows are prepared in runs of a fixed buffer, so nothing is allocated.
+  const int kRun = 256;
+  uint32_t run[kRun];
   for (int y = y1; y < y2; y++) {
-    uint32_t *row = dst + size_t(y - y1 + dstY) * size_t(dstWidth) + size_t(dstX);
-    if (!withAlpha) {
-      std::memcpy(row, s.pixels + size_t(y) * size_t(s.width) + size_t(x1),
-                  size_t(x2 - x1) * sizeof(uint32_t));
-      continue;
+    uint8_t *row = dst + size_t(y - y1 + dstY) * size_t(pitch) + size_t(dstX) * size_t(bytesPerPixel);
+    const uint32_t *in = s.pixels + size_t(y) * size_t(s.width);
+    for (int x0 = x1; x0 < x2; x0 += kRun) {
+      const int n = x2 - x0 < kRun ? x2 - x0 : kRun;
+      for (int i = 0; i < n; i++) {
+        const int x = x0 + i;
+        switch (keying) {
+        case Keying::None:
+          run[i] = in[x];
+          break;
+        case Keying::KeyClearsAlpha:
+          run[i] = s.keyEnabled && matchesKey(in[x], s.key) ? in[x] & 0xFFFFFFu : in[x];
+          break;
+        case Keying::KeyAndBleed:
+          run[i] = preparedPixel(s, x, y);
+          break;
+        }
+      }
+      pack(run, n, row + size_t(x0 - x1) * size_t(bytesPerPixel));
     }
-    for (int x = x1; x < x2; x++)
-      row[x - x1] = preparedPixel(s, x, y);
   }
+}
+
+namespace {
+void packSame(const uint32_t *px, int n, uint8_t *out) {
+  std::memcpy(out, px, size_t(n) * sizeof(uint32_t));
+}
+}  // namespace
+
+void writeRect(const PixelSource &s, bool withAlpha, uint32_t *dst, int dstWidth, int dstHeight,
+               int x1, int y1, int x2, int y2, int dstX, int dstY) {
+  writeRows(s, withAlpha ? Keying::KeyAndBleed : Keying::None, packSame, 4,
+            reinterpret_cast<uint8_t *>(dst), dstWidth * 4, dstWidth, dstHeight, x1, y1, x2, y2,
+            dstX, dstY);
 }
 
 // ---------------------------------------------------------------- state tables

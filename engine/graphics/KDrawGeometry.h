@@ -98,10 +98,25 @@ struct PixelSource {
 // below-right, left, right.
 uint32_t preparedPixel(const PixelSource &src, int x, int y);
 
-// Writes the source rectangle [x1, x2) x [y1, y2) into dst (dstWidth x
-// dstHeight pixels, row pitch dstWidth) at (dstX, dstY). Without alpha the
-// pixels are copied unchanged; with alpha each goes through preparedPixel.
-// Parts outside the image or outside dst are not written.
+// How the pixels of a rectangle are prepared before they are packed: copied
+// as they are; the colour key only clearing alpha (no bleeding); or each one
+// through preparedPixel (key, mask, bleeding).
+enum class Keying { None, KeyClearsAlpha, KeyAndBleed };
+
+// Packs n prepared pixels (bytes R, G, B, A in memory) into one row of a
+// texture format.
+typedef void (*RowPacker)(const uint32_t *pixels, int n, uint8_t *out);
+
+// Writes the source rectangle [x1, x2) x [y1, y2) into dst, a surface of
+// dstWidth x dstHeight texels of bytesPerPixel bytes each, rows pitch bytes
+// apart, with its top-left at (dstX, dstY). Parts outside the image or outside
+// the surface are not written.
+void writeRows(const PixelSource &src, Keying keying, RowPacker pack, int bytesPerPixel,
+               uint8_t *dst, int pitch, int dstWidth, int dstHeight, int x1, int y1, int x2,
+               int y2, int dstX, int dstY);
+
+// writeRows into 32-bit pixels of the source's own byte order, row pitch
+// dstWidth: without alpha copied unchanged, with alpha through preparedPixel.
 void writeRect(const PixelSource &src, bool withAlpha, uint32_t *dst, int dstWidth, int dstHeight,
                int x1, int y1, int x2, int y2, int dstX, int dstY);
 

@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "KGraphicLoad.h"
 #include "KLog.h"
-#include "KResource.h"
 #include "KWindowGL.h"
 
 namespace {
@@ -157,64 +157,19 @@ bool KGraphicGL::isTiled() { return tileCount != 0; }
 
 bool KGraphicGL::loadImage(const char *fileName, bool hiQ, bool alpha, bool tiled, int loadMode,
                            GraphicTile *tileList) {
-  if (loadMode < 0 || loadMode > 2)
-    return false;
-  uint8_t *data = nullptr;
-  uint32_t size = 0;
-  if (loadMode != K_LOAD_UPLOAD_ONLY && !KResource::loadResource(fileName, &data, &size))
-    return false;
-  bool ok = loadImageFromMemory(fileName, data, size, hiQ, alpha, tiled, loadMode, tileList);
-  delete[] data;
-  return ok;
+  return kload::fromFile(*this, fileName, hiQ, alpha, tiled, loadMode, tileList);
 }
 
 bool KGraphicGL::loadImageFromMemory(const char *nameForFormat, const uint8_t *data,
                                      uint32_t size, bool hiQ, bool alpha, bool tiled,
                                      int loadMode, GraphicTile *tileList) {
-  if (loadMode < 0 || loadMode > 2)
-    return false;
-  if (loadMode != K_LOAD_UPLOAD_ONLY) {
-    freeGraphic();
-    if (!image.decode(KImage::getFormatFromFileName(nameForFormat), data, size))
-      return false;
-    hiQuality = hiQ;
-    hasAlpha = alpha;
-    width = float(image.getWidth());
-    height = float(image.getHeight());
-    if (loadMode == K_LOAD_DECODE_ONLY)
-      return true;
-  }
-  if (!image.getPixels())
-    return false;  // an upload with nothing decoded
-  if (!image.hasAlpha() && !maskImage.hasAlpha() && !colorKeyEnabled)
-    hasAlpha = false;
-  const uint32_t *mask = maskImage.getPixels();
-  bool ok = uploadImpl(image.getPixels(), image.getWidth(), image.getHeight(), mask,
-                       maskImage.getWidth(), maskImage.getHeight(), tiled, tileList);
-  image.freePixels();
-  maskImage.freePixels();
-  return ok;
+  return kload::fromMemory(*this, nameForFormat, data, size, hiQ, alpha, tiled, loadMode,
+                           tileList);
 }
 
 bool KGraphicGL::loadImageWithMask(const char *colorFile, const char *maskFile, bool hiQ,
                                    bool tiled, int loadMode, GraphicTile *tileList) {
-  if (loadMode < 0 || loadMode > 2)
-    return false;
-  uint8_t *colorData = nullptr, *maskData = nullptr;
-  uint32_t colorSize = 0, maskSize = 0;
-  if (loadMode != K_LOAD_UPLOAD_ONLY) {
-    if (!KResource::loadResource(colorFile, &colorData, &colorSize))
-      return false;
-    if (!KResource::loadResource(maskFile, &maskData, &maskSize)) {
-      delete[] colorData;
-      return false;
-    }
-  }
-  bool ok = loadImageWithMaskFromMemory(colorFile, colorData, colorSize, maskFile, maskData,
-                                        maskSize, hiQ, tiled, loadMode, tileList);
-  delete[] colorData;
-  delete[] maskData;
-  return ok;
+  return kload::withMaskFromFiles(*this, colorFile, maskFile, hiQ, tiled, loadMode, tileList);
 }
 
 bool KGraphicGL::loadImageWithMaskFromMemory(const char *colorName, const uint8_t *colorData,
@@ -222,40 +177,8 @@ bool KGraphicGL::loadImageWithMaskFromMemory(const char *colorName, const uint8_
                                              const uint8_t *maskData, uint32_t maskSize,
                                              bool hiQ, bool tiled, int loadMode,
                                              GraphicTile *tileList) {
-  if (loadMode < 0 || loadMode > 2)
-    return false;
-  if (loadMode != K_LOAD_UPLOAD_ONLY) {
-    freeGraphic();
-    if (!image.decode(KImage::getFormatFromFileName(colorName), colorData, colorSize))
-      return false;
-    if (!maskImage.decode(KImage::getFormatFromFileName(maskName), maskData, maskSize)) {
-      image.freePixels();
-      return false;
-    }
-    // The mask's alpha is read at each colour pixel; a smaller mask has no
-    // alpha for part of the picture.
-    if (maskImage.getWidth() < image.getWidth() || maskImage.getHeight() < image.getHeight()) {
-      KLog::log("OpenGL: mask %s is smaller than %s", maskName ? maskName : "",
-                colorName ? colorName : "");
-      image.freePixels();
-      maskImage.freePixels();
-      return false;
-    }
-    hiQuality = hiQ;
-    hasAlpha = true;
-    width = float(image.getWidth());
-    height = float(image.getHeight());
-    if (loadMode == K_LOAD_DECODE_ONLY)
-      return true;
-  }
-  if (!image.getPixels())
-    return false;
-  bool ok = uploadImpl(image.getPixels(), image.getWidth(), image.getHeight(),
-                       maskImage.getPixels(), maskImage.getWidth(), maskImage.getHeight(), tiled,
-                       tileList);
-  image.freePixels();
-  maskImage.freePixels();
-  return ok;
+  return kload::withMaskFromMemory(*this, colorName, colorData, colorSize, maskName, maskData,
+                                   maskSize, hiQ, tiled, loadMode, tileList);
 }
 
 bool KGraphicGL::loadPixels(uint32_t *pixels, int w, int h, bool hiQ, bool alpha, bool tiled,

@@ -188,14 +188,20 @@ public:
   };
   static StateCalls stateCalls;
 
+  // Hooks of the shared loads.
+  static const char *logPrefix() { return "OpenGL: "; }
+  void forgetSources() { callerPixels = nullptr; }
+  void rememberFiles(const char *, const char *) {}
+  void waitForDevice() {}
+  bool uploadImpl(const uint32_t *pixels, int width, int height, const uint32_t *mask,
+                  int maskWidth, int maskHeight, bool tiled, GraphicTile *tiles);
+
 private:
   void setUntexturedBlend(float r, float g, float b, float a);
   void bindPage(int page);
   void bindTextureOpaque(int page);
   void bindTextureBlended(int page, float alpha);
   void sendBlendPair();
-  bool uploadImpl(const uint32_t *pixels, int width, int height, const uint32_t *mask,
-                  int maskWidth, int maskHeight, bool tiled, GraphicTile *tiles);
   void definePage(int page, int pageWidth, int pageHeight, uint32_t target, int32_t format,
                   const uint32_t *buffer, bool allowKeep);
   void deletePage(int page);

@@ -690,6 +690,31 @@ TEST_F(GraphicGL, LoadsThroughTheResourceLayerAndCodecs) {
   std::remove("coords.png");
 }
 
+TEST_F(GraphicGL, RefreshAfterAnotherLoadLeavesTheNewContent) {
+  // A caller's 8x8 array, then a 40x30 image from memory: refreshPixels must
+  // not copy 40x30 pixels out of the old 8x8 array.
+  std::vector<uint32_t> small(64, rgba(200, 10, 10, 255));
+  KImage src;
+  uint32_t *pixels = KImage::allocPixels(40, 30);
+  ASSERT_NE(pixels, nullptr);
+  std::vector<uint32_t> c = coordImage(40, 30);
+  std::copy(c.begin(), c.end(), pixels);
+  src.setPixels(40, 30, true, pixels);
+  uint8_t *file = nullptr;
+  uint32_t size = 0;
+  ASSERT_TRUE(src.encode(KImage::PNG, &file, &size, 0));
+  KGraphicGL g;
+  ASSERT_TRUE(g.loadPixels(small.data(), 8, 8, true, true));
+  ASSERT_TRUE(g.loadImageFromMemory("x.png", file, size, true, true));
+  delete[] file;
+  EXPECT_EQ(g.callerPixels, nullptr);
+  g.refreshPixels();
+  g.blitRect(0, 0, 40, 30, 5, 5);
+  Expected e;
+  paintQuad(e, kdraw::rectQuad(0, 0, 40, 30, 5, 5, false, false, 1, 1));
+  EXPECT_EQ(mismatches(grab(window), e), 0);
+}
+
 TEST_F(GraphicGL, FilteringAndWrapping) {
   window->nonSquareTextures = false;
   // Repeat and mirrored repeat beyond the right edge of a 64x64 page.
