@@ -39,6 +39,17 @@ std::vector<uint32_t> coordImage(int w, int h, uint32_t a = 255) {
   return px;
 }
 
+// The coordinate image as an image record (to encode).
+bool setCoordImage(KImage &img, int w, int h) {
+  uint32_t *pixels = KImage::allocPixels(w, h);
+  if (!pixels)
+    return false;
+  std::vector<uint32_t> c = coordImage(w, h);
+  std::copy(c.begin(), c.end(), pixels);
+  img.setPixels(w, h, true, pixels);
+  return true;
+}
+
 struct Texel {
   int x, y;  // -1, -1: background
   bool operator==(const Texel &o) const { return x == o.x && y == o.y; }
@@ -608,11 +619,7 @@ TEST_F(GraphicGL, ColorKeyBleedingAndUpload) {
 TEST_F(GraphicGL, LoadsThroughTheResourceLayerAndCodecs) {
   // A PNG made here from a coordinate image, read back through loadImage.
   KImage src;
-  uint32_t *pixels = KImage::allocPixels(40, 30);
-  ASSERT_NE(pixels, nullptr);
-  std::vector<uint32_t> c = coordImage(40, 30);
-  std::copy(c.begin(), c.end(), pixels);
-  src.setPixels(40, 30, true, pixels);
+  ASSERT_TRUE(setCoordImage(src, 40, 30));
   uint8_t *file = nullptr;
   uint32_t size = 0;
   ASSERT_TRUE(src.encode(KImage::PNG, &file, &size, 0));
@@ -695,11 +702,7 @@ TEST_F(GraphicGL, RefreshAfterAnotherLoadLeavesTheNewContent) {
   // not copy 40x30 pixels out of the old 8x8 array.
   std::vector<uint32_t> small(64, rgba(200, 10, 10, 255));
   KImage src;
-  uint32_t *pixels = KImage::allocPixels(40, 30);
-  ASSERT_NE(pixels, nullptr);
-  std::vector<uint32_t> c = coordImage(40, 30);
-  std::copy(c.begin(), c.end(), pixels);
-  src.setPixels(40, 30, true, pixels);
+  ASSERT_TRUE(setCoordImage(src, 40, 30));
   uint8_t *file = nullptr;
   uint32_t size = 0;
   ASSERT_TRUE(src.encode(KImage::PNG, &file, &size, 0));
