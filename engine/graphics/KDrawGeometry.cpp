@@ -429,11 +429,14 @@ bool clampBlitColor(float r, float g, float b, float a, float out[4]) {
 }
 
 uint32_t packDeviceColor(float r, float g, float b, float a) {
+  // Out-of-range components saturate: wrapping the byte would turn 1.5 into
+  // a dark 126 and -0.5 into 129.
   auto byteOf = [](float c) -> uint32_t {
-    float v = c * 255.0f;
-    if (!(v == v) || v > 9.2e18f || v < -9.2e18f)
+    if (!(c > 0))
       return 0;
-    return uint32_t(int64_t(v)) & 0xFFu;
+    if (c >= 1)
+      return 255;
+    return uint32_t(int64_t(c * 255.0f)) & 0xFFu;
   };
   return (byteOf(a) << 24) | (byteOf(r) << 16) | (byteOf(g) << 8) | byteOf(b);
 }
@@ -635,25 +638,63 @@ Point viewMatrixPoint(const float m[16], Point p) {
   return Point{float(rx), float(-ry)};
 }
 
-Scissor clipScissor(const ClipSurface &s, float x1, float y1, float x2, float y2) {
+namespace {
+// The clipping rectangle clamped to the surface and truncated; with
+// toTarget false x is scaled onto the actual rectangle and y scaled by the
+// actual height (products first, then the truncating division, in 64 bits),
+// both still without the y offset.
+struct ClipBox {
+  int x1, y1, x2, y2;
+  float fx1, fy1, fx2, fy2;
+};
+ClipBox clampClip(const ClipSurface &s, float x1, float y1, float x2, float y2) {
   const float cw = float(s.currentWidth), ch = float(s.currentHeight);
-  int ix1 = truncInt(clampf(x1, 0, cw)), ix2 = truncInt(clampf(x2, 0, cw));
-  int iy1 = truncInt(clampf(y1, 0, ch)), iy2 = truncInt(clampf(y2, 0, ch));
-  int bottom, top;
-  if (s.toTarget) {
-    bottom = iy1;
-    top = iy2;
-  } else {
-    // Products first, then the truncating division, in 64 bits.
+  ClipBox b;
+  b.fx1 = clampf(x1, 0, cw);
+  b.fx2 = clampf(x2, 0, cw);
+  b.fy1 = clampf(y1, 0, ch);
+  b.fy2 = clampf(y2, 0, ch);
+  b.x1 = truncInt(b.fx1);
+  b.x2 = truncInt(b.fx2);
+  b.y1 = truncInt(b.fy1);
+  b.y2 = truncInt(b.fy2);
+  if (!s.toTarget) {
     auto scale = [](int v, int num, int den) -> int {
       return den > 0 ? int(int64_t(v) * num / den) : v;
     };
-    ix1 = scale(ix1, s.actualWidth, s.currentWidth) + s.actualX;
-    ix2 = scale(ix2, s.actualWidth, s.currentWidth) + s.actualX;
-    bottom = s.actualY + s.actualHeight - scale(iy2, s.actualHeight, s.currentHeight);
-    top = s.actualY + s.actualHeight - scale(iy1, s.actualHeight, s.currentHeight);
+    b.x1 = scale(b.x1, s.actualWidth, s.currentWidth) + s.actualX;
+    b.x2 = scale(b.x2, s.actualWidth, s.currentWidth) + s.actualX;
+    b.y1 = scale(b.y1, s.actualHeight, s.currentHeight);
+    b.y2 = scale(b.y2, s.actualHeight, s.currentHeight);
   }
-  return Scissor{ix1, bottom, ix2 - ix1, top - bottom};
+  return b;
+}
+}  // namespace
+
+Scissor clipScissor(const ClipSurface &s, float x1, float y1, float x2, float y2) {
+  ClipBox b = clampClip(s, x1, y1, x2, y2);
+  int bottom = b.y1, top = b.y2;
+  if (!s.toTarget) {
+    bottom = s.actualY + s.actualHeight - b.y2;
+    top = s.actualY + s.actualHeight - b.y1;
+  }
+  return Scissor{b.x1, bottom, b.x2 - b.x1, top - bottom};
+}
+
+ClipViewport clipViewport(const ClipSurface &s, float x1, float y1, float x2, float y2) {
+  ClipBox b = clampClip(s, x1, y1, x2, y2);
+  const int offsetY = s.toTarget ? 0 : s.actualY;
+  ClipViewport v;
+  v.x = b.x1;
+  v.y = b.y1 + offsetY;
+  v.width = b.x2 - b.x1;
+  v.height = b.y2 - b.y1;
+  v.x1 = b.fx1;
+  v.y1 = b.fy1;
+  v.x2 = b.fx2;
+  v.y2 = b.fy2;
+  v.empty = !(v.width > 0 && v.height > 0 && b.fx2 > b.fx1 && b.fy2 > b.fy1);
+  return v;
 }
 
 }  // namespace kdraw

@@ -151,8 +151,8 @@ uint32_t magFilter(const BackendValues &v, uint32_t filter);
 // Clamps each component to [0, 1] into out; answers whether any is below 1.
 bool clampBlitColor(float r, float g, float b, float a, float out[4]);
 
-// Direct3D's A8R8G8B8 vertex colour: each byte is c x 255 truncated, keeping
-// the low 8 bits.
+// Direct3D's A8R8G8B8 colour: each byte is c x 255 truncated, components
+// clamped to 0..1 first (not a number counts as 0).
 uint32_t packDeviceColor(float r, float g, float b, float a);
 
 // ------------------------------------------------------------------------ quads
@@ -270,8 +270,8 @@ struct ClipSurface {
   int actualX, actualY, actualWidth, actualHeight;
   bool toTarget;
 };
-// A scissor rectangle in surface pixels, y up from the bottom (as OpenGL takes
-// it; Direct3D reads the same numbers as a viewport).
+// A scissor rectangle in surface pixels, y up from the bottom, as OpenGL
+// takes it.
 struct Scissor {
   int x, y, width, height;
 };
@@ -279,6 +279,16 @@ struct Scissor {
 // surface, truncated, scaled onto the actual rectangle when drawing into the
 // window. A reversed rectangle gives a negative size, which callers refuse.
 Scissor clipScissor(const ClipSurface &s, float x1, float y1, float x2, float y2);
+// The same rectangle as a Direct3D viewport, y downwards: iy * actualHeight /
+// currentHeight + actualY when drawing into the window, unmapped into a
+// target; with the clamped float corners the projection is built from. empty:
+// nothing of the rectangle is left (reversed, or no width or height).
+struct ClipViewport {
+  int x, y, width, height;
+  float x1, y1, x2, y2;
+  bool empty;
+};
+ClipViewport clipViewport(const ClipSurface &s, float x1, float y1, float x2, float y2);
 
 // ------------------------------------------------------------ render targets
 

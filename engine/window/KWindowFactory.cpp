@@ -3,6 +3,7 @@
 #include "KWindow.h"
 #include "KGraphicGL.h"
 #include "KWindowGL.h"
+#include "KWindowD3D.h"
 
 int currentRendererType = -1;
 
@@ -12,10 +13,11 @@ KWindow *createWindow(int rendererType, bool depthBuffer) {
     currentRendererType = rendererType;
     return new KWindowGL(depthBuffer);
   case K_RENDERER_D3D8:
-  case K_RENDERER_D3D9:
-    // The Direct3D back ends are not part of the engine yet.
     currentRendererType = rendererType;
-    return nullptr;
+    return new KWindowD3D(depthBuffer);
+  case K_RENDERER_D3D9:
+    currentRendererType = rendererType;
+    return new KWindowD3D9(depthBuffer);
   default:
     return nullptr;
   }

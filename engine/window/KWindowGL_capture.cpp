@@ -1,10 +1,10 @@
 // Screenshots of the OpenGL window: the game area of the back buffer, without
 // the letterbox bars, scaled to the requested size and written as an image file.
-#include <cstdio>
 #include <new>
 
 #include "KImage.h"
 #include "KLog.h"
+#include "KWindowFrame_win32.h"
 #include "KWindowGL.h"
 
 bool KWindowGL::saveBackBuffer(const char *fileName, int format, int width, int height) {
@@ -38,20 +38,5 @@ bool KWindowGL::saveBackBuffer(const char *fileName, int format, int width, int 
   KImage image;
   image.setPixels(aw, ah, false, pixels);
   image.resample(width, height);
-  uint8_t *data = nullptr;
-  uint32_t size = 0;
-  if (!image.encode(format, &data, &size, 94) || !data) {
-    delete[] data;
-    KLog::log("OpenGL: failed to encode image in format %d for saveBackBuffer", format);
-    return false;
-  }
-  image.freePixels();
-  FILE *f = std::fopen(fileName, "wb");
-  bool ok = false;
-  if (f) {
-    ok = std::fwrite(data, 1, size, f) == size;
-    ok = std::fclose(f) == 0 && ok;
-  }
-  delete[] data;
-  return ok;
+  return KWindowShared::encodeAndWriteImage(image, fileName, format, "OpenGL: ");
 }

@@ -6,43 +6,13 @@
 #include "KWindowGL.h"
 #include "KWindowLinks.h"
 #include "KWindowMath.h"
+#include "KWindowFrame_win32.h"
 #include "KWindowShared_win32.h"
 
 void KWindowGL::applyAspectCorrection(int desktopWidth, int desktopHeight, int *width,
                                       int *height) {
-  KAspectLayout l = computeAspectLayout(*width, *height, desktopWidth, desktopHeight, fullScreen,
-                                        aspectCorrectionAllowed);
-  actualX = l.x;
-  actualY = l.y;
-  actualWidth = l.width;
-  actualHeight = l.height;
-  aspectCorrected = l.corrected;
-  aspectScale = l.scale;
-  widescreen = l.widescreen;
-  const bool loud = !silentTest;
-  switch (l.kind) {
-  case K_ASPECT_NOT_ALLOWED:
-    if (loud)
-      KLog::log("OpenGL: actual game window: %d x %d", actualWidth, actualHeight);
-    break;
-  case K_ASPECT_WIDESCREEN:
-  case K_ASPECT_NARROW:
-    if (loud) {
-      KLog::log("OpenGL: desktop dimensions are %dx%d: %s", desktopWidth, desktopHeight,
-                l.kind == K_ASPECT_WIDESCREEN ? "widescreen" : "narrow");
-      KLog::log("OpenGL: enabling 4:3 aspect correction, actual game window resized to %dx%d",
-                actualWidth, actualHeight);
-    }
-    break;
-  case K_ASPECT_NONE:
-    if (loud)
-      KLog::log("OpenGL: desktop dimensions are %dx%d: 4:3 screen", desktopWidth, desktopHeight);
-    break;
-  default:
-    break;
-  }
-  *width = l.windowWidth;
-  *height = l.windowHeight;
+  KWindowShared::applyAspectCorrection(this, "OpenGL: ", !silentTest, desktopWidth, desktopHeight,
+                                       width, height);
 }
 
 void KWindowGL::applyCursorClip() {

@@ -111,3 +111,32 @@ void processEvents(HWND window, HACCEL accelerators) {
 }
 
 }  // namespace KWindowShared
+
+#include <cstdio>
+
+#include "KImage.h"
+#include "KLog.h"
+#include "KWindowFrame_win32.h"
+
+namespace KWindowShared {
+
+bool encodeAndWriteImage(KImage &image, const char *fileName, int format, const char *prefix) {
+  uint8_t *data = nullptr;
+  uint32_t size = 0;
+  if (!image.encode(format, &data, &size, 94) || !data) {
+    delete[] data;
+    KLog::log("%sfailed to encode image in format %d for saveBackBuffer", prefix, format);
+    return false;
+  }
+  image.freePixels();
+  FILE *f = std::fopen(fileName, "wb");
+  bool ok = false;
+  if (f) {
+    ok = std::fwrite(data, 1, size, f) == size;
+    ok = std::fclose(f) == 0 && ok;
+  }
+  delete[] data;
+  return ok;
+}
+
+}  // namespace KWindowShared

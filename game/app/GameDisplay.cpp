@@ -26,8 +26,16 @@ const char* GameDisplay::sheetFile(int index) {
 
 void GameDisplay::init(bool fullscreenWanted) {
   window = createWindow(rendererChoice == 0 ? K_RENDERER_D3D8 : K_RENDERER_OPENGL, false);
-  // The Direct3D back ends may be missing from this engine build: then the
-  // game draws through OpenGL rather than not at all.
+  // A back end missing from this engine build, or one that cannot make
+  // pictures yet: the game draws through OpenGL rather than not at all.
+  if (window) {
+    KGraphic* probe = createGraphic();
+    if (!probe) {
+      delete window;
+      window = nullptr;
+    }
+    delete probe;
+  }
   if (!window) window = createWindow(K_RENDERER_OPENGL, false);
   if (window) {
     window->createGameWindow(width, height, -1, !fullscreenWanted, "Tobrel", 0);

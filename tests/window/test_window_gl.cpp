@@ -80,9 +80,10 @@ TEST(WindowGL, FactoryMakesAnUnopenedWindowWithDefaults) {
   KGraphic *picture = createGraphic();
   EXPECT_NE(picture, nullptr);
   delete picture;
-  EXPECT_EQ(createWindow(K_RENDERER_D3D8, false), nullptr);  // no Direct3D back end yet
+  KWindow *direct3D = createWindow(K_RENDERER_D3D8, false);
+  EXPECT_NE(direct3D, nullptr);
   EXPECT_EQ(currentRendererType, K_RENDERER_D3D8);
-  EXPECT_EQ(createGraphic(), nullptr);
+  delete direct3D;
   delete createWindow(K_RENDERER_OPENGL, false);
   delete w;
 }

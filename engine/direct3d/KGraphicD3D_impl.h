@@ -1,0 +1,190 @@
+#pragma once
+// The body of the Direct3D drawing module. Included by exactly one .cpp per
+// back end, after that back end's KDirect3D9.h or KDirect3D8.h.
+#include <cstring>
+
+#include "KGraphicD3D.h"
+#include "KLog.h"
+#include "KWindowD3D.h"
+
+template <class T> KObjectList<KGraphicD3DT<T>> KGraphicD3DT<T>::instanceList;
+template <class T> KWindowD3DT<T> *KGraphicD3DT<T>::currentWindow = nullptr;
+template <class T> typename T::Device *KGraphicD3DT<T>::currentDevice = nullptr;
+template <class T> typename T::Surface *KGraphicD3DT<T>::backBufferSurface = nullptr;
+template <class T> typename T::Surface *KGraphicD3DT<T>::backBufferDepthSurface = nullptr;
+template <class T> kdraw::TargetStack<KGraphicD3DT<T>> KGraphicD3DT<T>::renderTargetStack;
+template <class T> KRawMatrix KGraphicD3DT<T>::identityWorld;
+template <class T> typename T::Texture *KGraphicD3DT<T>::cachedTexture = nullptr;
+template <class T> float KGraphicD3DT<T>::cachedDivisorX = 1.0f;
+template <class T> float KGraphicD3DT<T>::cachedDivisorY = 1.0f;
+template <class T> uint32_t KGraphicD3DT<T>::cachedFilter = 0xFFFFFFFFu;
+template <class T> uint32_t KGraphicD3DT<T>::cachedBlendSrc = 0xFFFFFFFFu;
+template <class T> uint32_t KGraphicD3DT<T>::cachedBlendDst = 0xFFFFFFFFu;
+template <class T> uint32_t KGraphicD3DT<T>::cachedAddress = 0xFFFFFFFFu;
+template <class T> bool KGraphicD3DT<T>::blendEnabled = false;
+template <class T> bool KGraphicD3DT<T>::worldDirty = false;
+
+namespace kd3dmodule {
+// Releases a COM pointer and clears it.
+template <class P>
+inline void releaseAndClear(P *&p) {
+  if (p) {
+    p->Release();
+    p = nullptr;
+  }
+}
+}  // namespace kd3dmodule
+
+template <class T>
+void KGraphicD3DT<T>::resetCache() {
+  cachedTexture = nullptr;
+  cachedDivisorX = cachedDivisorY = 1.0f;
+  cachedFilter = cachedBlendSrc = cachedBlendDst = cachedAddress = 0xFFFFFFFFu;
+  blendEnabled = false;
+  worldDirty = false;
+}
+
+template <class T>
+void KGraphicD3DT<T>::neutralDeviceState() {
+  if (!currentDevice)
+    return;
+  currentDevice->SetTexture(0, nullptr);
+  currentDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  currentDevice->SetTransform(D3DTS_WORLD, reinterpret_cast<const D3DMATRIX *>(identityWorld.m));
+}
+
+template <class T>
+void KGraphicD3DT<T>::attachWindow(Window *window) {
+  currentWindow = window;
+  currentDevice = window ? window->device : nullptr;
+  resetCache();
+  renderTargetStack.clear();
+  matrixIdentity(identityWorld.m);
+  neutralDeviceState();
+  kd3dmodule::releaseAndClear(backBufferDepthSurface);
+  kd3dmodule::releaseAndClear(backBufferSurface);
+  if (!currentDevice)
+    return;
+  HRESULT hr = KD3DOps<T>::getBackBuffer(currentDevice, &backBufferSurface);
+  if (FAILED(hr)) {
+    backBufferSurface = nullptr;
+    KLog::log("%sGetBackBuffer returned 0x%X, ERROR", KD3DOps<T>::prefix, (unsigned)hr);
+  }
+  if (window->depthBuffer) {
+    hr = currentDevice->GetDepthStencilSurface(&backBufferDepthSurface);
+    if (FAILED(hr)) {
+      backBufferDepthSurface = nullptr;
+      KLog::log("%sGetStencilDepthBuffer returned 0x%X, ERROR", KD3DOps<T>::prefix,
+                (unsigned)hr);
+    }
+  }
+}
+
+template <class T>
+void KGraphicD3DT<T>::releaseAll(bool final) {
+  // Nothing may still reference a default-pool resource when Reset runs:
+  // leave any begun target for the back buffer, empty both texture stages and
+  // forget the cached state before the targets are freed.
+  renderTargetStack.clear();
+  if (currentDevice) {
+    if (backBufferSurface)
+      KD3DOps<T>::setRenderTarget(currentDevice, backBufferSurface, backBufferDepthSurface);
+    currentDevice->SetTexture(0, nullptr);
+    currentDevice->SetTexture(1, nullptr);
+  }
+  if (currentWindow && currentWindow->renderingToTarget) {
+    currentWindow->renderingToTarget = false;
+    currentWindow->currentWidth = currentWindow->currentSurfaceWidth = currentWindow->gameWidth;
+    currentWindow->currentHeight = currentWindow->currentSurfaceHeight =
+        currentWindow->gameHeight;
+  }
+  resetCache();
+  kd3dmodule::releaseAndClear(backBufferDepthSurface);
+  kd3dmodule::releaseAndClear(backBufferSurface);
+  KGraphicD3DT *g;
+  if (!instanceList.getFirst(&g))
+    return;
+  do {
+    if (final || g->isRenderTarget)
+      g->freeGraphic();
+  } while (KObjectList<KGraphicD3DT>::getNext(&g));
+}
+
+template <class T>
+void KGraphicD3DT<T>::restoreAll() {
+  KGraphicD3DT *g;
+  if (!instanceList.getFirst(&g))
+    return;
+  do {
+    if (g->isRenderTarget)
+      g->restore();
+  } while (KObjectList<KGraphicD3DT>::getNext(&g));
+}
+
+template <class T>
+void KGraphicD3DT<T>::endFrame() {
+  while (KGraphicD3DT *top = renderTargetStack.top()) {
+    KLog::log("%smissing endRenderToTarget", KD3DOps<T>::prefix);
+    top->endRenderToTarget();
+    if (renderTargetStack.top() == top)
+      renderTargetStack.pop();  // a picture that no longer is a target
+  }
+  resetCache();
+  renderTargetStack.clear();
+  neutralDeviceState();
+}
+
+template <class T>
+void KGraphicD3DT<T>::fillScreenRect(float x1, float y1, float x2, float y2, float r, float g,
+                                     float b, float a) {
+  if (!(a > 0) || !currentDevice || !currentWindow)
+    return;
+  if (cachedTexture) {
+    currentDevice->SetTexture(0, nullptr);
+    cachedTexture = nullptr;
+    cachedDivisorX = cachedDivisorY = 1.0f;
+  }
+  if (!blendEnabled) {
+    currentDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    blendEnabled = true;
+  }
+  if (cachedBlendSrc != D3DBLEND_SRCALPHA || cachedBlendDst != D3DBLEND_INVSRCALPHA) {
+    currentDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    currentDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    cachedBlendSrc = D3DBLEND_SRCALPHA;
+    cachedBlendDst = D3DBLEND_INVSRCALPHA;
+  }
+  if (worldDirty) {
+    currentDevice->SetTransform(D3DTS_WORLD,
+                                reinterpret_cast<const D3DMATRIX *>(identityWorld.m));
+    worldDirty = false;
+  }
+  struct Vertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+  };
+  const uint32_t colour = kdraw::packDeviceColor(r, g, b, a);
+  const Vertex v[4] = {{x1, -y1, 0, colour, 0, 0},
+                       {x2, -y1, 0, colour, 0, 0},
+                       {x1, -y2, 0, colour, 0, 0},
+                       {x2, -y2, 0, colour, 0, 0}};
+  if (currentWindow->deviceLost || currentDevice->TestCooperativeLevel() != D3D_OK) {
+    currentWindow->deviceLost = true;
+    return;
+  }
+  KD3DOps<T>::setVertexFormat(currentDevice, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  currentDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex));
+}
+
+// The pictures proper are not part of the back end yet: no picture of it
+// can be made, and the only pictures rebuilt here are render targets.
+template <class T>
+KGraphic *KGraphicD3DT<T>::newPicture() {
+  return nullptr;
+}
+
+template <class T>
+bool KGraphicD3DT<T>::restore() {
+  return false;
+}
