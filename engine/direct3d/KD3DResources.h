@@ -1,108 +1,78 @@
 #pragma once
 // The Direct3D windows' two other device-resource modules: vertex batches
 // (KBatchD3D9, KBatchD3D) and pixel shaders (KPixelShaderD3D9,
-// KPixelShaderD3D), one body each over the traits type. Each class keeps its
-// objects in a list of its own, so the window can release every device
-// resource before a reset and make it again afterwards.
+// KPixelShaderD3D), one body each over the traits type, on the engine's batch
+// and shader bases. Each back end keeps its objects in a list of its own, so
+// the window can release every device resource before a reset and make it
+// again afterwards.
 #include <cstdint>
 
+#include "KBatch.h"
 #include "KD3DTraits.h"
 #include "KMatrix.h"
-#include "KObjectBase.h"
+#include "KPixelShader.h"
 
 template <class T>
 class KWindowD3DT;
 
-// The vertex layouts of a batch.
-enum BatchKind : uint32_t {
-  K_BATCH_DYNTL = 0,   // pre-transformed x, y, z, rhw; colour; u, v (28 bytes)
-  K_BATCH_DYNL = 1,    // x, y, z; colour; u, v (24 bytes)
-  K_BATCH_STAT3D = 2,  // x, y, z; normal; u, v (32 bytes)
-};
-
-struct KBatchLayout {
-  const char *name;
-  uint32_t fvf;
-  uint32_t vertexSize;
-  uint32_t usage;
-};
-// The layout of a kind; false for a kind outside 0 to 2.
-bool batchLayout(uint32_t kind, KBatchLayout *out);
-// Bytes of vertexCount vertices of a kind; false when the count is negative,
-// the kind unknown or the size does not fit 32 bits.
-bool batchBytes(int32_t vertexCount, uint32_t kind, uint32_t *bytes);
-
 template <class T>
-class KBatchD3DT : public KObjectListable {
+class KBatchD3DT : public KBatch {
 public:
   typedef KWindowD3DT<T> Window;
   typedef typename T::Device Device;
+  typedef typename T::VertexBuffer VertexBuffer;
 
-  // A batch of vertexCount vertices of the given kind, listed while it lives.
-  // The buffer is made by createBuffer.
-  KBatchD3DT(int32_t vertexCount, uint32_t kind);
-  ~KBatchD3DT();
-  KBatchD3DT(const KBatchD3DT &) = delete;
-  KBatchD3DT &operator=(const KBatchD3DT &) = delete;
+  // Listed while it lives; the buffer is made by createBuffer.
+  KBatchD3DT(uint32_t kind, int32_t vertexCount);
+  ~KBatchD3DT() override;
 
   // (Re)creates the vertex buffer in the default pool; true without one for
-  // 0 vertices.
-  bool createBuffer();
-  // Unlocks if locked, releases the buffer.
-  void releaseBuffer();
-  // Locks the whole buffer for writing (null when there is none).
-  void *lock();
-  void unlock();
-  // Draws primitiveCount primitives of a type from the buffer; false when it
-  // has no buffer or the device is not usable.
+  // 0 vertices. Counts whose size is negative or does not fit are refused.
+  bool createBuffer() override;
+  void *lock() override;
+  void unlock() override;
+  void releaseBuffer() override;
+  // Draws primitiveCount primitives of a D3DPRIMITIVETYPE from the buffer;
+  // false without a buffer or a usable device.
   bool draw(uint32_t primitiveType, uint32_t primitiveCount);
-
-  int32_t vertexCount;
-  uint32_t kind;
-  typename T::VertexBuffer *vertexBuffer;
-  void *lockedData;
-  uint8_t frameFlag;
-  uint32_t frameCounter;
-  uint8_t lost;
+  VertexBuffer *buffer() const { return static_cast<VertexBuffer *>(vertexBuffer); }
 
   static void attachWindow(Window *window);
   static void releaseAll(bool final);
   static void restoreAll();
   static void resetAllForFrame();
 
-  static KObjectList<KBatchD3DT> instanceList;
+  static KObjectList<KBatch> instanceList;
   static Window *currentWindow;
   static Device *currentDevice;
   static KRawMatrix matrix;
 };
 
 template <class T>
-class KPixelShaderD3DT : public KObjectListable {
+class KPixelShaderD3DT : public KPixelShader {
 public:
   typedef KWindowD3DT<T> Window;
   typedef typename T::ShaderHandle Handle;
 
   // A shader of compiled tokens (kept, not copied), listed while it lives.
-  explicit KPixelShaderD3DT(const unsigned long *code);
-  ~KPixelShaderD3DT();
-  KPixelShaderD3DT(const KPixelShaderD3DT &) = delete;
-  KPixelShaderD3DT &operator=(const KPixelShaderD3DT &) = delete;
+  explicit KPixelShaderD3DT(const void *code);
+  ~KPixelShaderD3DT() override;
 
-  bool create();
-  void release();
-  void bind();
+  bool create() override;
+  void release() override;
+  void bind() override;
+  // Direct3D 9 sets the register; Direct3D 8 shaders take no constants.
+  void setConstant(int index, const float v[4]) override;
+  Handle deviceHandle() const { return (Handle)handle; }
+
   static void unbind();
-  // Direct3D 9 only; the Direct3D 8 shaders take no constants.
-  static void setConstant(int index, const float v[4]);
-
-  Handle handle;
-  const unsigned long *code;
-
+  // Direct3D 9: the device's constant register, whether a shader is set or not.
+  static void setDeviceConstant(int index, const float v[4]);
   static void attachWindow(Window *window);
   static void releaseAll(bool final);
   static void restoreAll();
 
-  static KObjectList<KPixelShaderD3DT> instanceList;
+  static KObjectList<KPixelShader> instanceList;
   static Window *currentWindow;
 };
 

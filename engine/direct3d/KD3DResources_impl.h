@@ -5,26 +5,22 @@
 #include "KLog.h"
 #include "KWindowD3D.h"
 
-template <class T> KObjectList<KBatchD3DT<T>> KBatchD3DT<T>::instanceList;
+template <class T> KObjectList<KBatch> KBatchD3DT<T>::instanceList;
 template <class T> KWindowD3DT<T> *KBatchD3DT<T>::currentWindow = nullptr;
 template <class T> typename T::Device *KBatchD3DT<T>::currentDevice = nullptr;
 template <class T> KRawMatrix KBatchD3DT<T>::matrix;
-template <class T> KObjectList<KPixelShaderD3DT<T>> KPixelShaderD3DT<T>::instanceList;
+template <class T> KObjectList<KPixelShader> KPixelShaderD3DT<T>::instanceList;
 template <class T> KWindowD3DT<T> *KPixelShaderD3DT<T>::currentWindow = nullptr;
 
 // --- batches
 
 template <class T>
-KBatchD3DT<T>::KBatchD3DT(int32_t count, uint32_t batchKind)
-    : vertexCount(count), kind(batchKind), vertexBuffer(nullptr), lockedData(nullptr),
-      frameFlag(0), frameCounter(0), lost(0) {
-  instanceList.append(this);
-}
+KBatchD3DT<T>::KBatchD3DT(uint32_t batchKind, int32_t count)
+    : KBatch(&instanceList, batchKind, count) {}
 
 template <class T>
 KBatchD3DT<T>::~KBatchD3DT() {
   releaseBuffer();
-  instanceList.remove(this);
 }
 
 template <class T>
@@ -32,20 +28,20 @@ bool KBatchD3DT<T>::createBuffer() {
   if (vertexCount == 0)
     return true;
   releaseBuffer();
-  KBatchLayout layout;
+  const BatchKindInfo *info = batchKindInfo(kind);
   uint32_t bytes;
-  if (!batchLayout(kind, &layout) || !batchBytes(vertexCount, kind, &bytes) || !currentDevice)
+  if (!info || !bufferBytes(&bytes) || !currentDevice)
     return false;
-  HRESULT hr = KD3DOps<T>::createVertexBuffer(currentDevice, bytes, layout.usage, layout.fvf,
-                                              &vertexBuffer);
-  if (FAILED(hr) || !vertexBuffer) {
-    vertexBuffer = nullptr;
+  VertexBuffer *made = nullptr;
+  HRESULT hr = KD3DOps<T>::createVertexBuffer(currentDevice, bytes, info->usage,
+                                              info->vertexFormat, &made);
+  if (FAILED(hr) || !made) {
     KLog::log("%sCreateVertexBuffer returned 0x%X for %d %s vertices, error", KD3DOps<T>::prefix,
-              (unsigned)hr, (int)vertexCount, layout.name);
+              (unsigned)hr, (int)vertexCount, info->name);
     return false;
   }
-  // A buffer made again after a release holds nothing yet, but it is no
-  // longer lost.
+  vertexBuffer = made;
+  // Made again after a release: no longer lost (its contents are new).
   lost = 0;
   return true;
 }
@@ -53,11 +49,11 @@ bool KBatchD3DT<T>::createBuffer() {
 template <class T>
 void KBatchD3DT<T>::releaseBuffer() {
   if (lockedData) {
-    vertexBuffer->Unlock();
+    buffer()->Unlock();
     lockedData = nullptr;
   }
   if (vertexBuffer) {
-    vertexBuffer->Release();
+    buffer()->Release();
     vertexBuffer = nullptr;
   }
 }
@@ -66,7 +62,7 @@ template <class T>
 void *KBatchD3DT<T>::lock() {
   if (!vertexBuffer)
     return nullptr;
-  if (!lockedData && FAILED(KD3DOps<T>::lockVertexBuffer(vertexBuffer, &lockedData)))
+  if (!lockedData && FAILED(KD3DOps<T>::lockVertexBuffer(buffer(), &lockedData)))
     lockedData = nullptr;
   return lockedData;
 }
@@ -74,23 +70,23 @@ void *KBatchD3DT<T>::lock() {
 template <class T>
 void KBatchD3DT<T>::unlock() {
   if (lockedData) {
-    vertexBuffer->Unlock();
+    buffer()->Unlock();
     lockedData = nullptr;
   }
 }
 
 template <class T>
 bool KBatchD3DT<T>::draw(uint32_t primitiveType, uint32_t primitiveCount) {
-  KBatchLayout layout;
-  if (!vertexBuffer || !currentDevice || !currentWindow || !batchLayout(kind, &layout))
+  const BatchKindInfo *info = batchKindInfo(kind);
+  if (!vertexBuffer || !currentDevice || !currentWindow || !info)
     return false;
   if (currentWindow->deviceLost || currentDevice->TestCooperativeLevel() != D3D_OK)
     return false;
   unlock();
-  KD3DOps<T>::setStreamSource(currentDevice, vertexBuffer, layout.vertexSize);
-  KD3DOps<T>::setVertexFormat(currentDevice, layout.fvf);
-  return SUCCEEDED(currentDevice->DrawPrimitive((D3DPRIMITIVETYPE)primitiveType, 0,
-                                                primitiveCount));
+  KD3DOps<T>::setStreamSource(currentDevice, buffer(), info->vertexSize);
+  KD3DOps<T>::setVertexFormat(currentDevice, info->vertexFormat);
+  return SUCCEEDED(
+      currentDevice->DrawPrimitive((D3DPRIMITIVETYPE)primitiveType, 0, primitiveCount));
 }
 
 template <class T>
@@ -102,48 +98,35 @@ void KBatchD3DT<T>::attachWindow(Window *window) {
 
 template <class T>
 void KBatchD3DT<T>::releaseAll(bool) {
-  KBatchD3DT *b;
-  if (!instanceList.getFirst(&b))
-    return;
-  do {
-    b->lost = 1;
-    b->releaseBuffer();
-  } while (KObjectList<KBatchD3DT>::getNext(&b));
+  KBatch::releaseAll(instanceList);
 }
 
 template <class T>
 void KBatchD3DT<T>::restoreAll() {
-  KBatchD3DT *b;
-  if (!instanceList.getFirst(&b))
-    return;
-  do
-    b->createBuffer();
-  while (KObjectList<KBatchD3DT>::getNext(&b));
+  KBatch::restoreAll(instanceList);
 }
 
 template <class T>
 void KBatchD3DT<T>::resetAllForFrame() {
-  KBatchD3DT *b;
-  if (!instanceList.getFirst(&b))
-    return;
-  do {
-    b->frameCounter = 0;
-    b->frameFlag = 0;
-  } while (KObjectList<KBatchD3DT>::getNext(&b));
+  KBatch::resetAllForFrame(instanceList);
 }
 
 // --- pixel shaders
 
+namespace kd3dresources {
 template <class T>
-KPixelShaderD3DT<T>::KPixelShaderD3DT(const unsigned long *shaderCode)
-    : handle(), code(shaderCode) {
-  instanceList.append(this);
+typename T::Device *deviceOf(KWindowD3DT<T> *window) {
+  return window ? window->device : nullptr;
 }
+}  // namespace kd3dresources
+
+template <class T>
+KPixelShaderD3DT<T>::KPixelShaderD3DT(const void *shaderCode)
+    : KPixelShader(&instanceList, 0, shaderCode) {}
 
 template <class T>
 KPixelShaderD3DT<T>::~KPixelShaderD3DT() {
   release();
-  instanceList.remove(this);
 }
 
 template <class T>
@@ -151,46 +134,49 @@ bool KPixelShaderD3DT<T>::create() {
   if (!code)
     return false;
   release();
-  typename T::Device *device = currentWindow ? currentWindow->device : nullptr;
+  typename T::Device *device = kd3dresources::deviceOf(currentWindow);
   if (!device)
     return false;
-  HRESULT hr = device->CreatePixelShader(reinterpret_cast<const DWORD *>(code), &handle);
+  Handle made = Handle();
+  HRESULT hr = device->CreatePixelShader(static_cast<const DWORD *>(code), &made);
   if (FAILED(hr)) {
-    handle = Handle();
     KLog::log("%sCreatePixelShader returned 0x%X, ERROR", KD3DOps<T>::prefix, (unsigned)hr);
     return false;
   }
+  handle = (uintptr_t)made;
   return true;
 }
 
 template <class T>
 void KPixelShaderD3DT<T>::release() {
-  if (!handle)
+  if (!hasProgram())
     return;
-  typename T::Device *device = currentWindow ? currentWindow->device : nullptr;
-  if (device)
-    KD3DOps<T>::releaseShader(device, handle);
-  handle = Handle();
+  if (typename T::Device *device = kd3dresources::deviceOf(currentWindow))
+    KD3DOps<T>::releaseShader(device, deviceHandle());
+  handle = noHandle;
 }
 
 template <class T>
 void KPixelShaderD3DT<T>::bind() {
-  typename T::Device *device = currentWindow ? currentWindow->device : nullptr;
-  if (handle && device)
-    KD3DOps<T>::setPixelShader(device, handle);
-}
-
-template <class T>
-void KPixelShaderD3DT<T>::unbind() {
-  typename T::Device *device = currentWindow ? currentWindow->device : nullptr;
-  if (device)
-    KD3DOps<T>::setPixelShader(device, Handle());
+  typename T::Device *device = kd3dresources::deviceOf(currentWindow);
+  if (hasProgram() && device)
+    KD3DOps<T>::setPixelShader(device, deviceHandle());
 }
 
 template <class T>
 void KPixelShaderD3DT<T>::setConstant(int index, const float v[4]) {
-  typename T::Device *device = currentWindow ? currentWindow->device : nullptr;
-  if (device)
+  setDeviceConstant(index, v);
+}
+
+template <class T>
+void KPixelShaderD3DT<T>::unbind() {
+  if (typename T::Device *device = kd3dresources::deviceOf(currentWindow))
+    KD3DOps<T>::setPixelShader(device, Handle());
+}
+
+template <class T>
+void KPixelShaderD3DT<T>::setDeviceConstant(int index, const float v[4]) {
+  if (typename T::Device *device = kd3dresources::deviceOf(currentWindow))
     KD3DOps<T>::setShaderConstant(device, index, v);
 }
 
@@ -201,20 +187,10 @@ void KPixelShaderD3DT<T>::attachWindow(Window *window) {
 
 template <class T>
 void KPixelShaderD3DT<T>::releaseAll(bool) {
-  KPixelShaderD3DT *s;
-  if (!instanceList.getFirst(&s))
-    return;
-  do
-    s->release();
-  while (KObjectList<KPixelShaderD3DT>::getNext(&s));
+  KPixelShader::releaseAll(instanceList);
 }
 
 template <class T>
 void KPixelShaderD3DT<T>::restoreAll() {
-  KPixelShaderD3DT *s;
-  if (!instanceList.getFirst(&s))
-    return;
-  do
-    s->create();
-  while (KObjectList<KPixelShaderD3DT>::getNext(&s));
+  KPixelShader::restoreAll(instanceList);
 }

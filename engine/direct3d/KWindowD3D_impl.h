@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "KAffinity.h"
 #include "KD3DFormats.h"
 #include "KD3DResources.h"
 #include "KD3DServices_win32.h"
@@ -99,8 +100,7 @@ void KWindowD3DT<T>::restoreModules() {
   KBatchD3DT<T>::attachWindow(this);
   KPixelShaderD3DT<T>::attachWindow(this);
   // Shader handles do not survive a reset: bind the window's shader again.
-  if (pixelShader)
-    setPixelShader(pixelShader);
+  KPixelShader::rebind(pixelShader);
 }
 
 template <class T>
@@ -257,7 +257,12 @@ bool KWindowD3DT<T>::createGameWindow(int width, int height, int depth, bool win
     KLog::log("%scouldn't map %s, ERROR", P, Ops::entryName);
     return fail(nullptr);
   }
-  d3d = createDirect3D(entry, Ops::sdkVersion);
+  {
+    // The runtime may start its threads here: they take the process's
+    // processors, not the main thread's pin.
+    KAffinityWiden widen;
+    d3d = createDirect3D(entry, Ops::sdkVersion);
+  }
   if (!d3d) {
     KLog::log("%sfailed to initialize %s interface, ERROR", P, Ops::interfaceName);
     return fail(nullptr);
@@ -267,16 +272,7 @@ bool KWindowD3DT<T>::createGameWindow(int width, int height, int depth, bool win
     return fail(nullptr);
   }
 
-  gameWidth = width;
-  gameHeight = height;
-  actualWidth = width;
-  actualHeight = height;
-  actualX = actualY = 0;
-  aspectCorrected = false;
-  aspectScale = 1.0f;
-  fullScreen = !windowed;
-  pendingFullScreen = false;
-  skipNextWait = false;
+  KWindowShared::startLayout(this, width, height, windowed);
   requestedDepth = depth;
   colorDepth = depth;
   deviceLost = false;
@@ -349,11 +345,14 @@ bool KWindowD3DT<T>::createGameWindow(int width, int height, int depth, bool win
   DWORD behaviour = kd3d::vertexProcessingFor(caps.VertexProcessingCaps, adapterName);
 
   device = nullptr;
-  hr = d3d->CreateDevice(0, D3DDEVTYPE_HAL, windowHandle, behaviour, &pp, &device);
-  if (FAILED(hr) && behaviour == kd3d::VERTEXPROCESSING_HARDWARE) {
-    device = nullptr;
-    behaviour = kd3d::VERTEXPROCESSING_SOFTWARE;
+  {
+    KAffinityWiden widen;  // the device's worker threads start here
     hr = d3d->CreateDevice(0, D3DDEVTYPE_HAL, windowHandle, behaviour, &pp, &device);
+    if (FAILED(hr) && behaviour == kd3d::VERTEXPROCESSING_HARDWARE) {
+      device = nullptr;
+      behaviour = kd3d::VERTEXPROCESSING_SOFTWARE;
+      hr = d3d->CreateDevice(0, D3DDEVTYPE_HAL, windowHandle, behaviour, &pp, &device);
+    }
   }
   if (FAILED(hr) || !device) {
     device = nullptr;
@@ -1249,15 +1248,16 @@ bool KWindowD3DT<T>::saveBackBuffer(const char *fileName, int format, int width,
 
 // --------------------------------------------------------------- shaders
 
-// Until the shared shader base exists the window only keeps the pointer.
 template <class T>
 void KWindowD3DT<T>::setPixelShader(KPixelShader *shader) {
-  pixelShader = shader;
+  KPixelShader::select(pixelShader, shader, &KPixelShaderD3DT<T>::unbind);
 }
 
 template <class T>
 void KWindowD3DT<T>::setPixelShaderConstant(int index, const float v[4]) {
-  KPixelShaderD3DT<T>::setConstant(index, v);
+  KPixelShader::sendConstant(pixelShader, index, v,
+                             KD3DOps<T>::direct3D8 ? nullptr
+                                                   : &KPixelShaderD3DT<T>::setDeviceConstant);
 }
 
 // ------------------------------------------------------- plain field accesses

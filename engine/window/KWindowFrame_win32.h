@@ -20,6 +20,22 @@ namespace KWindowShared {
 
 typedef HWND(WINAPI *ForegroundQuery)();
 
+// The layout a createGameWindow starts from: the game size drawn 1:1 at the
+// client's top-left, no correction, no pending toggle or skipped wait.
+template <class W>
+void startLayout(W *w, int width, int height, bool windowed) {
+  w->gameWidth = width;
+  w->gameHeight = height;
+  w->actualWidth = width;
+  w->actualHeight = height;
+  w->actualX = w->actualY = 0;
+  w->aspectCorrected = false;
+  w->aspectScale = 1.0f;
+  w->fullScreen = !windowed;
+  w->pendingFullScreen = false;
+  w->skipNextWait = false;
+}
+
 // Keeps the pointer on the game area in fullscreen, only while this window is
 // in front: confining it while another program has the focus would trap the
 // user.

@@ -9,6 +9,7 @@
 #include "KTouchEmulation.h"
 #include "KWindowLinks.h"
 #include "KWindowMath.h"
+#include "KWindowFrame_win32.h"
 #include "KWindowProc_win32.h"
 #include "KWindowShared_win32.h"
 
@@ -170,16 +171,7 @@ bool KWindowGL::createGameWindow(int width, int height, int depth, bool windowed
     return false;
   };
 
-  gameWidth = width;
-  gameHeight = height;
-  actualWidth = width;
-  actualHeight = height;
-  actualX = actualY = 0;
-  aspectCorrected = false;
-  aspectScale = 1.0f;
-  fullScreen = !windowed;
-  pendingFullScreen = false;
-  skipNextWait = false;
+  KWindowShared::startLayout(this, width, height, windowed);
 
   const int desktopWidth = GetSystemMetrics(SM_CXSCREEN);
   const int desktopHeight = GetSystemMetrics(SM_CYSCREEN);

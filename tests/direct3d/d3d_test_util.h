@@ -5,10 +5,13 @@
 
 #include <string>
 
+#include <windows.h>
+
 #include "KGraphicD3D.h"
 #include "KImage.h"
 #include "KLog.h"
 #include "KWindowD3D.h"
+#include "window_test_util.h"
 
 namespace d3dtest {
 
@@ -26,37 +29,6 @@ struct Backend<KWindowD3D> {
   static constexpr const char *prefix = "D3D8: ";
   typedef KGraphicD3D Module;
 };
-
-struct Rgb {
-  int r, g, b;
-  bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
-};
-inline std::ostream &operator<<(std::ostream &os, const Rgb &c) {
-  return os << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
-
-inline std::string logText() { return std::string(KLog::pendingText, KLog::pendingLength); }
-inline void clearLog() { KLog::pendingLength = 0; }
-inline size_t countInLog(const std::string &needle) {
-  std::string log = logText();
-  size_t n = 0;
-  for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1))
-    n++;
-  return n;
-}
-
-inline Rgb imagePixel(const KImage &image, int x, int y) {
-  uint32_t p = image.getPixels()[(size_t)y * image.getWidth() + x];
-  return {(int)(p & 0xFF), (int)((p >> 8) & 0xFF), (int)((p >> 16) & 0xFF)};
-}
-
-// One pixel of what the display shows, in screen coordinates.
-inline Rgb screenPixel(int x, int y) {
-  HDC screen = GetDC(nullptr);
-  COLORREF c = GetPixel(screen, x, y);
-  ReleaseDC(nullptr, screen);
-  return {(int)GetRValue(c), (int)GetGValue(c), (int)GetBValue(c)};
-}
 
 // What the display shows once a presented frame has arrived there: the
 // device may present on a thread of its own, so the pixel is read until it

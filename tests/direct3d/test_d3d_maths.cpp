@@ -9,7 +9,6 @@
 #include <set>
 
 #include "KD3DFormats.h"
-#include "KD3DResources.h"
 #include "KD3DView.h"
 #include "KDrawGeometry.h"
 #include "KMatrix.h"
@@ -155,26 +154,6 @@ TEST(D3DFormats, BackBufferReaders) {
   EXPECT_FALSE(unpackBackBuffer(FMT_X8R8G8B8, surface, 8, 2, 3, -1, 0, 1, 1, sink));
   EXPECT_FALSE(unpackBackBuffer(FMT_X8R8G8B8, surface, 8, 2, 3, 0x7FFFFFFF, 0, 2, 1, sink));
   EXPECT_EQ(sink[0], 7u);
-}
-
-TEST(D3DFormats, BatchSizes) {
-  uint32_t bytes = 0;
-  EXPECT_TRUE(batchBytes(100, K_BATCH_DYNTL, &bytes));
-  EXPECT_EQ(bytes, 2800u);
-  EXPECT_TRUE(batchBytes(100, K_BATCH_STAT3D, &bytes));
-  EXPECT_EQ(bytes, 3200u);
-  EXPECT_TRUE(batchBytes(0, K_BATCH_DYNL, &bytes));
-  EXPECT_EQ(bytes, 0u);
-  EXPECT_FALSE(batchBytes(-1, K_BATCH_DYNL, &bytes));
-  EXPECT_FALSE(batchBytes(0x7FFFFFFF, K_BATCH_STAT3D, &bytes));  // 64 GB
-  EXPECT_FALSE(batchBytes(10, 3, &bytes));
-  KBatchLayout layout;
-  ASSERT_TRUE(batchLayout(K_BATCH_DYNTL, &layout));
-  EXPECT_STREQ(layout.name, "DYNTL");
-  EXPECT_EQ(layout.usage, 0x208u);
-  ASSERT_TRUE(batchLayout(K_BATCH_STAT3D, &layout));
-  EXPECT_EQ(layout.usage, 0x8u);
-  EXPECT_EQ(layout.fvf, 0x112u);
 }
 
 TEST(D3DColour, PackingSaturates) {
