@@ -2,7 +2,7 @@
 # Installs what is missing, builds both builds and runs every test.
 #   tools/test.sh              everything
 #   tools/test.sh -R regex     only the tests whose names match (passed to ctest);
-#                              the decoder fuzzers run only in the full run
+#                              the fuzzers run only in the full run
 # Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -61,8 +61,8 @@ echo "== win32 tests (under Wine)"
 # stays in the log.
 ctest --test-dir build/win32 --output-on-failure -j"$jobs" --repeat until-pass:2 "$@" || status=1
 if [ $# -eq 0 ]; then
-  echo "== image decoder fuzzers (short runs; longer: tools/fuzz.sh SECONDS)"
-  bash tools/fuzz.sh "${TOBREL_FUZZ_SECONDS:-15}" || status=1
+  echo "== fuzzers, side by side (short runs; longer: tools/fuzz.sh SECONDS)"
+  bash tools/fuzz.sh "${TOBREL_FUZZ_SECONDS:-5}" || status=1
 fi
 if [ $status -eq 0 ]; then echo "all tests passed"; else echo "TESTS FAILED"; fi
 exit $status

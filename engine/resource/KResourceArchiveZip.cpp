@@ -1,5 +1,7 @@
 #include "KResourceArchiveZip.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -35,6 +37,15 @@ KResourceResult KResourceArchiveZip::openArchive(const char *path, int, const ch
     return K_RES_NO_ARCHIVE;
 
   KResourceNames::copyCut(password, sizeof(password), givenPassword ? givenPassword : "");
+  archiveSize = UINT64_MAX;
+  if (FILE *f = fopen(path, "rb")) {
+    if (fseek(f, 0, SEEK_END) == 0) {
+      long end = ftell(f);
+      if (end >= 0)
+        archiveSize = static_cast<uint64_t>(end);
+    }
+    fclose(f);
+  }
 
   unz_global_info global;
   if (unzGetGlobalInfo(reader, &global) == UNZ_OK)
@@ -135,6 +146,8 @@ bool KResourceArchiveZip::inflateEntry(KResourceEntryZip *entry, uint8_t **data,
   if (info.uncompressed_size > 0xFFFFFFFFul)
     return false;
   uint32_t length = static_cast<uint32_t>(info.uncompressed_size);
+  if (!sizesPossible(info, archiveSize))
+    return false;
   // Sizes are only claims of the archive: a failed allocation is a failed entry.
   uint8_t *buffer = nullptr;
 
@@ -210,6 +223,18 @@ bool KResourceArchiveZip::inflateEntry(KResourceEntryZip *entry, uint8_t **data,
   *data = buffer;
   *size = length;
   return true;
+}
+
+bool KResourceArchiveZip::sizesPossible(const unz_file_info &info, uint64_t archiveSize) {
+  const uint64_t stored = info.compressed_size, size = info.uncompressed_size;
+  if (stored > archiveSize)
+    return false;
+  const uint64_t header = (info.flag & 1) ? 12 : 0;
+  if (info.compression_method == 0)
+    return stored == size + header;
+  if (info.compression_method == Z_DEFLATED)
+    return size <= (stored + 1) * 1032;
+  return true; // the reader refuses what it cannot unpack
 }
 
 bool KResourceArchiveZip::enumerateFolder(const char *folder, KResourceEnumCallback callback,

@@ -17,7 +17,7 @@ public:
 // A zip file read through minizip. A member is always inflated whole.
 class KResourceArchiveZip : public KResourceArchive {
 public:
-  KResourceArchiveZip() : reader(nullptr) { password[0] = 0; }
+  KResourceArchiveZip() : reader(nullptr), archiveSize(UINT64_MAX) { password[0] = 0; }
   ~KResourceArchiveZip() override;
   KResourceArchiveZip(const KResourceArchiveZip &) = delete;
   KResourceArchiveZip &operator=(const KResourceArchiveZip &) = delete;
@@ -31,9 +31,16 @@ public:
   void close();
   // Seconds since 1970 UTC of a DOS date (high word) and time (low word) in local time.
   static int64_t dosDateToTime(uint32_t dosDateTime);
+  // Whether an entry's sizes can be true in an archive of archiveSize bytes:
+  // its stored bytes fit in the archive and give its uncompressed size
+  // (stored: the same count, after the 12-byte header when encrypted;
+  // deflated: at most 1032 bytes per stored byte, the format's limit). Sizes
+  // are the archive's claims: nothing is allocated for one that cannot be.
+  static bool sizesPossible(const unz_file_info &info, uint64_t archiveSize);
 
   unzFile reader;
   char password[256]; // empty: none
+  uint64_t archiveSize; // bytes of the archive file; UINT64_MAX when unknown
   KObjectList<KResourceEntryZip> entries;
 
 private:

@@ -10,6 +10,7 @@
 
 #include "KImage.h"
 #include "KLog.h"
+#include "../fixture_output.h"
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -70,20 +71,6 @@ inline void setMarker(KImage &image) {
 inline bool hasMarker(const KImage &image) {
   return image.getWidth() == 1 && image.getHeight() == 1 && image.hasAlpha() &&
          pixelAt(image, 0, 0) == (Rgba{1, 2, 3, 4});
-}
-
-// With TOBREL_FIXTURE_DIR set, fixtures are also written there (the fuzzers'
-// seed files).
-inline const Bytes &saveFixture(const char *name, const Bytes &bytes) {
-  const char *dir = getenv("TOBREL_FIXTURE_DIR");
-  if (dir && *dir) {
-    std::string path = std::string(dir) + "/" + name;
-    if (FILE *f = fopen(path.c_str(), "wb")) {
-      fwrite(bytes.data(), 1, bytes.size(), f);
-      fclose(f);
-    }
-  }
-  return bytes;
 }
 
 inline void putLE16(Bytes &b, size_t at, uint32_t v) {

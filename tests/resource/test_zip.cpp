@@ -189,6 +189,42 @@ TEST(ZipArchive, HugeDeclaredSizesFailWithoutThrowing) {
   }
 }
 
+// A few hundred bytes of archive must not ask for gigabytes: sizes that the
+// stored bytes cannot give are refused before anything is allocated.
+TEST(ZipArchive, SizesTheStoredBytesCannotGiveAreRefused) {
+  struct Case {
+    unsigned long method, flag, stored, size;
+    uint64_t archive;
+    bool possible;
+  } cases[] = {
+      {0, 0, 14, 14, 1000, true},            // stored
+      {0, 0, 14, 15, 1000, false},           // stored, claims more
+      {0, 1, 26, 14, 1000, true},            // stored, encrypted: 12-byte header
+      {0, 1, 14, 14, 1000, false},
+      {8, 0, 1000, 1032000, 5000, true},     // deflated at the format's limit
+      {8, 0, 100, 0xFFFFFF00ul, 5000, false},
+      {8, 1, 40, 4096, 5000, true},
+      {8, 0, 6000, 6000, 5000, false},       // stored bytes beyond the archive
+      {8, 0, 2, 0, UINT64_MAX, true},        // size of the archive unknown
+      {12, 0, 10, 20, 5000, true},           // left to the reader
+  };
+  for (const Case &c : cases) {
+    unz_file_info info = {};
+    info.compression_method = c.method;
+    info.flag = c.flag;
+    info.compressed_size = c.stored;
+    info.uncompressed_size = c.size;
+    EXPECT_EQ(KResourceArchiveZip::sizesPossible(info, c.archive), c.possible)
+        << c.method << " " << c.flag << " " << c.stored << " " << c.size;
+  }
+  // The fixture's members all pass: its deflated member loads as before.
+  KResourceArchiveZip zip;
+  ASSERT_EQ(zip.openArchive(kPlain.c_str(), 0, nullptr), K_RES_OK);
+  bool ok;
+  EXPECT_EQ(load(zip, "deflated.txt", &ok), repeat("deflate me ", 200));
+  EXPECT_TRUE(ok);
+}
+
 TEST(ZipArchive, RefusesWhatIsNoZip) {
   restest::writeFile("not.zip", std::string(3000, 'q'));
   KResourceArchiveZip zip;

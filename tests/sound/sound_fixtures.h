@@ -9,6 +9,8 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include "../fixture_output.h"
+
 namespace soundtest {
 
 typedef std::vector<uint8_t> Bytes;

@@ -261,6 +261,8 @@ TEST(SoundOgg, DecodesToSixteenBitPcmOfTheFilesFormat) {
   } cases[] = {{1, 22050, 11025}, {2, 44100, 30000}};
   for (const Case &c : cases) {
     Bytes file = encodeOgg(c.channels, c.rate, c.frames);
+    if (c.channels == 1)
+      saveFixture("tone-mono.ogg", file);
     ASSERT_FALSE(file.empty());
     KSoundFormat f;
     KSoundPcm pcm;
@@ -287,7 +289,7 @@ TEST(SoundOgg, DecodesToSixteenBitPcmOfTheFilesFormat) {
 }
 
 TEST(SoundOgg, DamagedFilesAreRefusedOrCutNeverOverread) {
-  Bytes file = encodeOgg(2, 22050, 8000);
+  Bytes file = saveFixture("tone-stereo.ogg", encodeOgg(2, 22050, 8000));
   ASSERT_GT(file.size(), 200u);
   // Truncations: the headers cut -> refused; the audio cut -> what is there.
   for (size_t n : {size_t(0), size_t(10), size_t(58), size_t(200), file.size() / 2, file.size() - 1}) {
