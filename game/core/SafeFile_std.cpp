@@ -8,13 +8,18 @@
 bool writeFileReplacing(const char* path, const void* data, size_t size) {
   if (!path || !*path) return false;
   std::string tmp = std::string(path) + ".tmp";
+  if (safeFileStepFails(SafeFileStep::Open)) return false;
   FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  ok = std::fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(tmp.c_str(), path) == 0;
+  size_t keep = size;
+  bool ok = !safeFileStepFails(SafeFileStep::Write, &keep);
+  if (keep > size) keep = size;
+  ok = std::fwrite(data, 1, ok ? size : keep, f) == (ok ? size : keep) && ok;
+  ok = !safeFileStepFails(SafeFileStep::Flush) && std::fflush(f) == 0 && ok;
+  ok = !safeFileStepFails(SafeFileStep::Flush) && fsync(fileno(f)) == 0 && ok;
+  const bool closeFails = safeFileStepFails(SafeFileStep::Close);
+  ok = std::fclose(f) == 0 && !closeFails && ok;
+  if (ok) ok = !safeFileStepFails(SafeFileStep::Replace) && std::rename(tmp.c_str(), path) == 0;
   if (!ok) std::remove(tmp.c_str());
   return ok;
 }

@@ -288,6 +288,29 @@ TEST_F(Program, AMissingLevelFileEndsAtOnceAndStillSaves) {
             "[OPTIONS]\r\nLanguage=G\r\nVolumeSound=100\r\nShowArrows=Y\r\nFullscreen=N");
 }
 
+TEST_F(Program, SavesThatCannotBeWrittenAreLostSilently) {
+  // Both files are dirty at shutdown (a volume out of range, a short save),
+  // but config.ini's temporary file cannot be made and save.dat is held open
+  // by another program, so it cannot be replaced.
+  const std::string config = "[OPTIONS]\r\nLanguage=G\r\nVolumeSound=150";
+  writeAll(dir + "\\config.ini", config);
+  writeAll(dir + "\\save.dat", "SU");
+  CreateDirectoryA((dir + "\\config.ini.tmp").c_str(), nullptr);
+  HANDLE held = CreateFileA((dir + "\\save.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  start("<nothere.dat>");
+  DWORD code = 99;
+  bool done = ended(15000, &code);
+  CloseHandle(held);
+  RemoveDirectoryA((dir + "\\config.ini.tmp").c_str());
+  ASSERT_TRUE(done) << "the program did not end by itself";
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(readAll(dir + "\\config.ini"), config);
+  EXPECT_EQ(readAll(dir + "\\save.dat"), "SU");
+  EXPECT_FALSE(exists(dir + "\\save.dat.tmp"));
+}
+
 TEST_F(Program, GarbageFilesDoNotStopTheGame) {
   std::string garbage;
   for (int i = 0; i < 3000; ++i) garbage.push_back(char((i * 7919) & 255));
