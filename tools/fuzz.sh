@@ -4,8 +4,11 @@
 #   tools/fuzz.sh [SECONDS] [TARGET ...]     default: 15 s, every target
 # Targets: png jpeg tga bmp cgbi zip tar ini options progress text level wav ogg.
 # The corpus grows in build/fuzz/corpus/<target>; a crashing input is written
-# to build/fuzz/crashes/<target>/. Prints each target's executions and rate;
-# exits non-zero when any target crashes or breaks its property.
+# to build/fuzz/crashes/<target>/. TOBREL_FUZZ_WORK=folder puts corpus,
+# crashes, logs and a copy of the fuzzers there instead, so that a long run
+# goes on while the build and short runs carry on beside it. Prints each
+# target's executions and rate; exits non-zero when any target crashes or
+# breaks its property.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,10 +23,13 @@ bash tools/build.sh host >/dev/null
 [ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
 cmake --build build/fuzz --target fuzzers >/dev/null
 
-out=$root/build/fuzz
+out=${TOBREL_FUZZ_WORK:-$root/build/fuzz}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
 host=$root/build/host
-rm -rf "$out/seeds" "$out/logs"
-mkdir -p "$out/seeds/all" "$out/logs"
+rm -rf "$out/seeds" "$out/logs" "$out/bin"
+mkdir -p "$out/seeds/all" "$out/logs" "$out/bin"
+for t in "${targets[@]}"; do cp "$root/build/fuzz/fuzz/fuzz_$t" "$out/bin/"; done
 for t in all "${all[@]}"; do mkdir -p "$out/seeds/$t" "$out/corpus/$t" "$out/crashes/$t"; done
 for t in image/test_png image/test_jpeg image/test_tga image/test_bmp sound/test_sound_data; do
   TOBREL_FIXTURE_DIR="$out/seeds/all" timeout 60 "$host/tests/$t" >/dev/null 2>&1 || true
@@ -92,7 +98,7 @@ pids=()
 for t in "${targets[@]}"; do
   # stderr of the readers (the JPEG library's warnings) is closed; crash
   # reports still come through.
-  TMPDIR=$scratch timeout $((seconds + 120)) "$out/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 \
+  TMPDIR=$scratch timeout $((seconds + 120)) "$out/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -max_len=262144 -close_fd_mask=2 -print_final_stats=1 \
     -artifact_prefix="$out/crashes/$t/" "$out/corpus/$t" "$out/seeds/$t" \
     >"$out/logs/$t.log" 2>&1 &

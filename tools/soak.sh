@@ -11,9 +11,17 @@
 # draws its own pointer), private memory of each run not growing without bound
 # (sampled every minute, and at every frame check for the growth test), and
 # config.ini and save.dat always in the game's format. Prints the figures;
-# screenshots of hangs and the logs stay in build/soak.
+# a screenshot a minute, those of hangs and the logs stay in build/soak.
 set -uo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=${TOBREL_SOAK_ROOT:-$(cd "$(dirname "$0")/.." && pwd)}
+# Bash reads a script as it goes: run from a copy, so that the worktree may
+# change (a rebase, an edit) while a long soak runs.
+if [ -z "${TOBREL_SOAK_ROOT:-}" ]; then
+  copy=$(mktemp /tmp/tobrel-soak-script.XXXXXX)
+  cp "$0" "$copy"
+  TOBREL_SOAK_ROOT=$root exec bash "$copy" "$@"
+fi
+rm -f "$0"
 cd "$root"
 minutes=${1:-30}
 seed=${2:-1}
@@ -84,7 +92,8 @@ rnd() { echo $(( RANDOM % $1 )); }
 game_process() {
   local p
   for p in $(pgrep -f 'tobrel\.exe' 2>/dev/null); do
-    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && { echo "$p"; return; }
+    case "$(readlink "/proc/$p/exe" 2>/dev/null)" in */wine*) ;; *) continue ;; esac
+    { tr '\0' '\n' < "/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && { echo "$p"; return; }
   done
 }
 private_kb() {
@@ -231,6 +240,7 @@ probe() {
   echo "$(( now - start )) $generation $kb" >> "$probe_log"
   if [ "$now" -ge "$next_minute" ]; then
     echo "$(( (now - start) / 60 )) $generation $kb" >> "$mem_log"
+    import -window root "$out/minute-$(( (now - start) / 60 )).png" 2>/dev/null
     next_minute=$(( next_minute + 60 ))
   fi
   if [ $(( now - last_change )) -ge "$hang_limit" ]; then
