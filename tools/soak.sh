@@ -56,19 +56,9 @@ source tools/xvfb.sh
 start_xvfb 1024x768x24 || exit 1
 xpid=$XVFB_PID
 export DISPLAY
-export HOME="$run/home"
-mkdir -p "$HOME"
-cat > "$HOME/.asoundrc" <<'EOF'
-pcm.!default { type null }
-ctl.!default { type hw card 0 }
-EOF
-export WINEPREFIX="$run/prefix"
-cp -a --reflink=auto "$TOBREL_WINEPREFIX_TEMPLATE" "$WINEPREFIX"
 # No crash dialog (a crash must end the program) and no browser for the links.
-export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winebrowser.exe=d"
-timeout 30 wineserver -p
-timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null
+source tools/wine-env.sh
+start_wine_env "$run" "mscoree,mshtml=;winedbg.exe=d;winebrowser.exe=d"
 game=$run/game
 mkdir -p "$game"
 cp "$bin/tobrel.exe" "$bin/levels.dat" "$bin/files.pak" "$game/"

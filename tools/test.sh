@@ -32,23 +32,12 @@ start_xvfb 1024x768x24
 pids+=("$XVFB_PID")
 export DISPLAY
 
-# A throwaway HOME whose ALSA default device is a null one, so DirectSound
-# works with no sound card.
-export HOME="$run/home"
-mkdir -p "$HOME"
-cat > "$HOME/.asoundrc" <<'EOF'
-pcm.!default { type null }
-ctl.!default { type hw card 0 }
-EOF
-
-# A clean copy of the cached Wine prefix, and one persistent wineserver for the run.
-export WINEPREFIX="$run/wineprefix"
-cp -a --reflink=auto "$TOBREL_WINEPREFIX_TEMPLATE" "$WINEPREFIX"
-export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
-timeout 30 wineserver -p
-# Start Wine's own background processes now, outside CTest: they outlive the
-# program that starts them and would hold CTest's output pipes open.
-timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+# A null sound device, a clean copy of the cached Wine prefix and one
+# persistent wineserver for the run. Wine's own background processes start
+# now, outside CTest: they outlive the program that starts them and would hold
+# CTest's output pipes open.
+source tools/wine-env.sh
+start_wine_env "$run"
 export TOBREL_ROOT="$root"
 
 status=0
