@@ -52,7 +52,7 @@ bool copyImage(KImage &to, const uint32_t *pixels, int w, int h) {
 KObjectList<KGraphicGL> KGraphicGL::instanceList;
 KWindowGL *KGraphicGL::currentWindow = nullptr;
 float KGraphicGL::yFlipHeight = 0;
-kdraw::TargetStack<KGraphicGL> KGraphicGL::renderTargetStack;
+kdraw::RenderTargets<KGraphicGL> KGraphicGL::renderTargetStack;
 float KGraphicGL::vertexArray[8];
 float KGraphicGL::texCoordArray[8];
 float KGraphicGL::maskTexCoordArray[8];
@@ -273,6 +273,11 @@ void KGraphicGL::definePage(int page, int pw, int ph, uint32_t target, int32_t f
 
 bool KGraphicGL::uploadImpl(const uint32_t *pixels, int w, int h, const uint32_t *mask,
                             int maskWidth, int maskHeight, bool tiled, GraphicTile *tileList) {
+  if (pbuffer || pbufferContext) {
+    // Any load ends a render target; its page is made anew.
+    releaseTarget();
+    deletePage(0);
+  }
   if (!currentWindow || !pixels || w <= 0 || h <= 0)
     return false;
   const bool nonSquare = currentWindow->nonSquareTextures;
@@ -383,20 +388,7 @@ bool KGraphicGL::uploadImpl(const uint32_t *pixels, int w, int h, const uint32_t
 // ---------------------------------------------------------------------- free
 
 void KGraphicGL::freeGraphic() {
-  if (pbufferContext) {
-    if (wglGetCurrentContext() == pbufferContext && currentWindow)
-      wglMakeCurrent(currentWindow->hdc, currentWindow->hglrc);
-    wglDeleteContext(pbufferContext);
-    pbufferContext = nullptr;
-  }
-  if (pbuffer) {
-    if (pbufferDC && wglReleasePbufferDCARB)
-      wglReleasePbufferDCARB((HPBUFFERARB)pbuffer, pbufferDC);
-    pbufferDC = nullptr;
-    if (wglDestroyPbufferARB)
-      wglDestroyPbufferARB((HPBUFFERARB)pbuffer);
-    pbuffer = nullptr;
-  }
+  releaseTarget();
   for (int i = 0; i < textureCount && i < kdraw::kMaxPages; i++)
     deletePage(i);
   textureCount = 0;
@@ -404,15 +396,6 @@ void KGraphicGL::freeGraphic() {
   image.freePixels();
   maskImage.freePixels();
 }
-
-// Render targets and back-buffer capture need the pbuffer path of the window;
-// until it is there a picture is never a target.
-bool KGraphicGL::createRenderTarget(int, int, bool, bool, bool) { return false; }
-void KGraphicGL::requestClear() { clearRequested = 1; }
-void KGraphicGL::beginRenderToTarget() {}
-void KGraphicGL::endRenderToTarget() {}
-bool KGraphicGL::isRenderTargetLost() { return false; }
-bool KGraphicGL::captureBackBuffer(PixelCallback, bool, GraphicTile *) { return false; }
 
 // --------------------------------------------------------------- module hooks
 
@@ -456,17 +439,6 @@ void KGraphicGL::freeAll() {
   do
     g->freeGraphic();
   while (KObjectList<KGraphicGL>::getNext(&g));
-}
-
-void KGraphicGL::endFrame() {
-  while (KGraphicGL *top = renderTargetStack.top()) {
-    KLog::log("OpenGL: missing endRenderToTarget");
-    top->endRenderToTarget();
-    if (renderTargetStack.top() == top)
-      renderTargetStack.pop();  // a picture that no longer is a target
-  }
-  resetCache();
-  renderTargetStack.clear();
 }
 
 void KGraphicGL::untexture() {

@@ -9,6 +9,7 @@
 #include "KGraphic.h"
 #include "KImage.h"
 #include "KObjectBase.h"
+#include "KRenderTarget.h"
 
 class KWindowGL;
 
@@ -136,6 +137,12 @@ public:
   // From flipBackBuffer after the swap: ends forgotten render targets and
   // resets the state cache.
   static void endFrame();
+  // Whether the driver really makes a pbuffer that binds as a texture on dc.
+  static bool canMakePbuffers(HDC dc);
+  // After drawing behind the module's back (another context, a vertex
+  // buffer): the state cache forgotten, the client arrays and colour as the
+  // blits expect them.
+  static void resetDrawingState();
   // Letterbox bars and the brightness overlay; uses no picture's settings.
   static void fillScreenRect(float x1, float y1, float x2, float y2, float r, float g, float b,
                              float a);
@@ -176,7 +183,7 @@ public:
   static KObjectList<KGraphicGL> instanceList;
   static KWindowGL *currentWindow;
   static float yFlipHeight;
-  static kdraw::TargetStack<KGraphicGL> renderTargetStack;
+  static kdraw::RenderTargets<KGraphicGL> renderTargetStack;
   static float vertexArray[8], texCoordArray[8], maskTexCoordArray[8];
   static uint32_t cachedTexture, cachedTarget;
   static float cachedDivisorX, cachedDivisorY;
@@ -197,6 +204,8 @@ public:
                   int maskWidth, int maskHeight, bool tiled, GraphicTile *tiles);
 
 private:
+  // Stops being a render target: off the stack, pbuffer and context freed.
+  void releaseTarget();
   void setUntexturedBlend(float r, float g, float b, float a);
   void bindPage(int page);
   void bindTextureOpaque(int page);

@@ -14,6 +14,10 @@ struct KLight {
   float attenuation[3];  // constant, linear, quadratic
 };
 
+// The lights setLight takes: 0 to 7; every back end ignores other indices.
+const int kMaxLights = 8;
+inline bool isLightIndex(int index) { return index >= 0 && index < kMaxLights; }
+
 // Third argument of beginRender3D.
 enum KCullMode { K_CULL_NONE = 0, K_CULL_CW = 1, K_CULL_CCW = 2 };
 

@@ -328,7 +328,9 @@ bool KWindowGL::createGameWindow(int width, int height, int depth, bool windowed
     glDeleteBuffersARB = nullptr;
   }
   pixelShadersSupported = caps.pixelShaders;
-  renderTargetsSupported = caps.renderTargets;
+  // The extensions alone do not make a target: the driver must also give a
+  // pbuffer that binds as a texture.
+  renderTargetsSupported = caps.renderTargets && KWindowLinks::graphicCanMakeTargets(hdc);
 
   if (loud) {
     KLog::log("OpenGL: non-square textures are %s", supported(nonSquareTextures));

@@ -10,7 +10,10 @@
 #include <GL/glext.h>
 #include <GL/wglext.h>
 
+#include "KGraphic.h"
 #include "KWindow.h"
+
+class KImage;
 
 class KWindowGL : public KWindow {
 public:
@@ -84,6 +87,10 @@ public:
   // Decides the fullscreen layout for a desktop; width and height hold the game
   // size on entry and the window size (the display mode) on return.
   void applyAspectCorrection(int desktopWidth, int desktopHeight, int *width, int *height);
+  // The game area of the back buffer as an opaque top-down image of the
+  // actual size; callback, when given, may change each pixel's colour first
+  // (the low byte of each channel is kept).
+  bool readGameArea(PixelCallback callback, KImage *image);
   static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   // --- fields, in this order

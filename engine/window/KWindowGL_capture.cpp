@@ -7,14 +7,9 @@
 #include "KWindowFrame_win32.h"
 #include "KWindowGL.h"
 
-bool KWindowGL::saveBackBuffer(const char *fileName, int format, int width, int height) {
-  if (width == 0)
-    width = gameWidth;
-  if (height == 0)
-    height = gameHeight;
-  if (!hglrc || actualWidth <= 0 || actualHeight <= 0 || !fileName)
+bool KWindowGL::readGameArea(PixelCallback callback, KImage *image) {
+  if (!hglrc || actualWidth <= 0 || actualHeight <= 0 || !image)
     return false;
-
   const int aw = actualWidth, ah = actualHeight;
   uint8_t *rgb = new (std::nothrow) uint8_t[(size_t)aw * (size_t)ah * 3];
   uint32_t *pixels = KImage::allocPixels(aw, ah);
@@ -29,14 +24,31 @@ bool KWindowGL::saveBackBuffer(const char *fileName, int format, int width, int 
   for (int y = 0; y < ah; y++) {
     const uint8_t *src = rgb + (size_t)(ah - 1 - y) * aw * 3;  // rows come bottom-up
     uint32_t *dst = pixels + (size_t)y * aw;
-    for (int x = 0; x < aw; x++, src += 3)
-      dst[x] = (uint32_t)src[0] | ((uint32_t)src[1] << 8) | ((uint32_t)src[2] << 16) |
+    for (int x = 0; x < aw; x++, src += 3) {
+      int r = src[0], g = src[1], b = src[2];
+      if (callback)
+        callback(x, y, &r, &g, &b);
+      dst[x] = (uint32_t)(r & 0xFF) | ((uint32_t)(g & 0xFF) << 8) | ((uint32_t)(b & 0xFF) << 16) |
                0xFF000000u;
+    }
   }
   delete[] rgb;
+  image->freePixels();
+  image->setPixels(aw, ah, false, pixels);
+  return true;
+}
+
+bool KWindowGL::saveBackBuffer(const char *fileName, int format, int width, int height) {
+  if (width == 0)
+    width = gameWidth;
+  if (height == 0)
+    height = gameHeight;
+  if (!hglrc || actualWidth <= 0 || actualHeight <= 0 || !fileName)
+    return false;
 
   KImage image;
-  image.setPixels(aw, ah, false, pixels);
+  if (!readGameArea(nullptr, &image))
+    return false;
   image.resample(width, height);
   return KWindowShared::encodeAndWriteImage(image, fileName, format, "OpenGL: ");
 }

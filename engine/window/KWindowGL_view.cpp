@@ -1,6 +1,7 @@
-// The OpenGL window's 2D view and clipping, and the 3D, pixel-shader and
-// screenshot operations until the drawing modules provide them.
+// The OpenGL window's 2D view and clipping, its 3D state and lights, and the
+// window side of pixel shaders.
 #include "KDrawGeometry.h"
+#include "KPixelShader.h"
 #include "KWindowGL.h"
 #include "KWindowLinks.h"
 
@@ -130,6 +131,9 @@ void KWindowGL::setAmbientLight(float r, float g, float b, float a) {
 }
 
 void KWindowGL::setLight(int index, const KLight *light) {
+  // GL_LIGHT0 + index past the eighth light names other capabilities.
+  if (!isLightIndex(index))
+    return;
   const GLenum l = GL_LIGHT0 + index;
   if (!light) {
     glDisable(l);
@@ -180,7 +184,11 @@ void KWindowGL::endRender3D() {
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
 }
 
-// Pixel shaders belong to the fragment-program module; until it exists a
-// shader is only remembered.
-void KWindowGL::setPixelShader(KPixelShader *shader) { pixelShader = shader; }
-void KWindowGL::setPixelShaderConstant(int, const float[4]) {}
+// Pixel shaders: the window only remembers and binds; the constants go to
+// the shader it holds.
+void KWindowGL::setPixelShader(KPixelShader *shader) {
+  KPixelShader::select(pixelShader, shader, &KWindowLinks::pixelShaderUnbind);
+}
+void KWindowGL::setPixelShaderConstant(int index, const float v[4]) {
+  KPixelShader::sendConstant(pixelShader, index, v, nullptr);
+}

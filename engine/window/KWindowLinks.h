@@ -35,6 +35,9 @@ void graphicAttachWindow(KWindowGL *window);
 void graphicFreeAll();
 void batchReleaseAll();
 void pixelShaderAttachWindow(KWindowGL *window);
+void pixelShaderUnbind();
+// Whether a pbuffer render target can really be made on dc.
+bool graphicCanMakeTargets(HDC dc);
 void graphicFillScreenRect(float x1, float y1, float x2, float y2, float r, float g, float b,
                            float a);
 void graphicEndFrame();

@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include "KBatchGL.h"
 #include "KGraphicGL.h"
+#include "KPixelShaderGL.h"
+#include "KRenderTarget.h"
 #include "KInput.h"
 #include "KSystem.h"
 #include "KWindow.h"
@@ -47,22 +50,16 @@ void systemSetCurrentWindow(KWindow *window) { KSystem::setCurrentWindow(window)
 
 void graphicAttachWindow(KWindowGL *window) { KGraphicGL::attachWindow(window); }
 void graphicFreeAll() { KGraphicGL::freeAll(); }
-// No vertex batches or pixel shaders exist in the OpenGL back end yet.
-void batchReleaseAll() {}
-void pixelShaderAttachWindow(KWindowGL *) {}
+void batchReleaseAll() { KBatchGL::releaseAll(); }
+void pixelShaderAttachWindow(KWindowGL *window) { KPixelShaderGL::attachWindow(window); }
+void pixelShaderUnbind() { KPixelShaderGL::unbind(); }
+bool graphicCanMakeTargets(HDC dc) { return KGraphicGL::canMakePbuffers(dc); }
 void graphicFillScreenRect(float x1, float y1, float x2, float y2, float r, float g, float b,
                            float a) {
   KGraphicGL::fillScreenRect(x1, y1, x2, y2, r, g, b, a);
 }
 void graphicEndFrame() { KGraphicGL::endFrame(); }
-bool renderTargetTest() {
-  KGraphic *probe = createGraphic();
-  if (!probe)
-    return true;
-  bool ok = probe->createRenderTarget(256, 256, true, true, false);
-  delete probe;
-  return ok;
-}
+bool renderTargetTest() { return kdraw::probeRenderTargets(createGraphic()); }
 float graphicGetYFlipHeight() { return KGraphicGL::yFlipHeight; }
 void graphicSetYFlipHeight(float height) { KGraphicGL::yFlipHeight = height; }
 }  // namespace KWindowLinks

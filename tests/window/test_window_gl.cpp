@@ -511,6 +511,20 @@ TEST(WindowGL, ThreeDStateMatricesAndLights) {
   w->setLight(2, nullptr);
   EXPECT_FALSE(glIsEnabled(GL_LIGHT2));
   EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  // Indices past the eight lights name other capabilities (GL_LIGHT0 - 4096
+  // is the first clip plane): they are ignored, on and off.
+  const int clipPlane = GL_CLIP_PLANE0 - GL_LIGHT0;
+  glDisable(GL_LIGHTING);
+  for (int index : {clipPlane, 8, -1}) {
+    w->setLight(index, &light);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING)) << index;
+  }
+  EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0));
+  glEnable(GL_CLIP_PLANE0);
+  w->setLight(clipPlane, nullptr);
+  EXPECT_TRUE(glIsEnabled(GL_CLIP_PLANE0));
+  glDisable(GL_CLIP_PLANE0);
+  glEnable(GL_LIGHTING);
 
   w->setMaterialColor(0.1f, 0.2f, 0.3f, 0.4f);
   float diffuse[4];
