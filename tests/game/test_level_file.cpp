@@ -154,11 +154,15 @@ TEST(LevelFile, LoadKeepsOnlyCompleteRecords) {
   std::vector<uint8_t> countOnlyShort = fileOf(2, {});
   countOnlyShort.push_back(1);
   std::vector<uint8_t> trailing = fileOf(1, {a, b});
+  // One byte short of two whole records: the second must not be read.
+  std::vector<uint8_t> oneByteShort = fileOf(2, {a, b});
+  oneByteShort.pop_back();
   const Case cases[] = {
       {"empty file", {}, false, 0},
       {"count 0", {0}, true, 0},
       {"exactly two", fileOf(2, {a, b}), true, 2},
       {"third record cut short", truncated, true, 2},
+      {"last record one byte short", oneByteShort, true, 1},
       {"count promises records that are not there", countOnlyShort, true, 0},
       {"bytes after the last record", trailing, true, 1},
   };

@@ -127,6 +127,19 @@ TEST(TileIntake, ClampsToTheImageAndDropsWhatCannotBeStored) {
   EXPECT_EQ(out[1].x1, 16);
   EXPECT_EQ(out[1].textureIndex, 2u);
   EXPECT_EQ(countPages(out, 2), 3);
+
+  // A tile that needs a page exactly as large as the largest texture fits;
+  // one pixel more, by its size or by its place on the page, does not.
+  GraphicTile edge[] = {
+      tile(0, 0, 64, 64, 0, 0, 0),  // 64 x 64 at (0, 0): kept
+      tile(0, 0, 64, 32, 1, 0, 32), // reaches row 64 of its page: kept
+      tile(0, 0, 65, 8, 2, 0, 0),   // 65 wide: dropped
+      tile(0, 0, 64, 8, 3, 1, 0),   // reaches column 65: dropped
+      {},
+  };
+  ASSERT_EQ(takeTiles(edge, 100, 100, 64, out), 2);
+  EXPECT_EQ(out[0].textureIndex, 0u);
+  EXPECT_EQ(out[1].textureIndex, 1u);
 }
 
 // ------------------------------------------------------------------ pixel prep
@@ -165,6 +178,37 @@ TEST(PixelPreparation, BleedingTakesTheFirstOpaqueNeighbour) {
     uint32_t got = preparedPixel(s, 1, 1);
     uint32_t want = (c.expect < 0 ? px[4] : px[c.expect]) & 0xFFFFFFu;
     EXPECT_EQ(got, want) << "expected neighbour " << c.expect;
+  }
+}
+
+TEST(PixelPreparation, BleedingNeverWrapsAroundOrLeavesTheImage) {
+  // A transparent 3x3 image at the start of a larger buffer. Stepping right of
+  // the right-hand column lands on the next row's first pixel, left of the
+  // left-hand column on the row above's last one, and right of or below the
+  // bottom-right corner past the image. Those places are made opaque, so
+  // taking one of them as a neighbour shows.
+  struct Case {
+    const char *what;
+    int x, y;
+    std::vector<int> opaque;  // buffer indices
+    int expect;               // the index whose colour is taken, -1: its own
+  } cases[] = {
+      {"right-hand column: not the next row's first pixel", 2, 1, {6, 9}, -1},
+      {"bottom-right corner: not past the image", 2, 2, {9, 10, 11, 12}, -1},
+      {"left-hand column: not the row above's last pixel", 0, 1, {2}, -1},
+      {"right-hand column still takes its real left neighbour", 2, 1, {4, 6}, 4},
+      {"bottom-right corner takes the pixel above", 2, 2, {5, 9}, 5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint32_t> buffer(16);
+    for (int i = 0; i < 16; i++)
+      buffer[size_t(i)] = rgba(10 * i, 100 + i, 200 + i, 0);
+    for (int i : c.opaque)
+      buffer[size_t(i)] |= 0xFFu << 24;
+    PixelSource s{buffer.data(), 3, 3, nullptr, 0, 0, false, 0};
+    const int self = c.y * 3 + c.x;
+    EXPECT_EQ(preparedPixel(s, c.x, c.y), buffer[size_t(c.expect < 0 ? self : c.expect)] & 0xFFFFFFu);
   }
 }
 

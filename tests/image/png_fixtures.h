@@ -9,7 +9,7 @@
 
 #include "image_test_util.h"
 
-struct PngSpec {
+struct PngFixture {
   int width = 1, height = 1, depth = 8, colourType = PNG_COLOR_TYPE_RGB;
   bool interlace = false;
   Bytes rows; // all rows, packed as the file stores them, without filter bytes
@@ -25,7 +25,7 @@ inline void fixtureWrite(png_structp png, png_bytep data, size_t n) {
 }
 inline void fixtureFlush(png_structp) {}
 
-inline Bytes makePng(const PngSpec &s) {
+inline Bytes makePng(const PngFixture &s) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);

@@ -4,7 +4,7 @@
 
 namespace {
 
-struct BmpSpec {
+struct BmpFixture {
   uint32_t headerSize = 40;
   int32_t width = 1, height = 1;
   int bits = 24;
@@ -15,7 +15,7 @@ struct BmpSpec {
   int64_t pixelOffset = -1; // default: right after extra
 };
 
-Bytes makeBmp(const BmpSpec &s) {
+Bytes makeBmp(const BmpFixture &s) {
   Bytes f(14 + s.headerSize, 0);
   f[0] = 'B';
   f[1] = 'M';
@@ -69,7 +69,7 @@ bool decodeBmp(const Bytes &file, KImage &image) {
 TEST(BmpDecode, TrueColourRowsWithPadding) {
   // 3 x 2, 24-bit: 9 bytes of pixels and 3 of padding per row; the first
   // stored row is the bottom one.
-  BmpSpec s;
+  BmpFixture s;
   s.width = 3;
   s.height = 2;
   s.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 0xEE, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0};
@@ -89,7 +89,7 @@ TEST(BmpDecode, TrueColourRowsWithPadding) {
   EXPECT_EQ(pixelAt(image, 0, 1), (Rgba{12, 11, 10, 255}));
 
   // 32-bit rows are not padded and keep their alpha.
-  BmpSpec a;
+  BmpFixture a;
   a.width = 1;
   a.height = 2;
   a.bits = 32;
@@ -100,7 +100,7 @@ TEST(BmpDecode, TrueColourRowsWithPadding) {
   EXPECT_EQ(pixelAt(image, 0, 0), (Rgba{7, 6, 5, 8}));
 
   // 16-bit uncompressed is 5-5-5.
-  BmpSpec w;
+  BmpFixture w;
   w.bits = 16;
   w.width = 2;
   w.pixels = {0xFF, 0x7F, 0x1F, 0x00};
@@ -112,7 +112,7 @@ TEST(BmpDecode, TrueColourRowsWithPadding) {
 TEST(BmpDecode, PalettedRows) {
   KImage image;
   // 10 wide, 1-bit: 2 bytes of pixels, 4 per row.
-  BmpSpec one;
+  BmpFixture one;
   one.bits = 1;
   one.width = 10;
   one.extra = palette(2);
@@ -122,7 +122,7 @@ TEST(BmpDecode, PalettedRows) {
   for (int x = 0; x < 10; x++)
     EXPECT_EQ(pixelAt(image, x, 0), entry(bits[x])) << x;
 
-  BmpSpec four;
+  BmpFixture four;
   four.bits = 4;
   four.width = 3;
   four.extra = palette(16);
@@ -133,7 +133,7 @@ TEST(BmpDecode, PalettedRows) {
   EXPECT_EQ(pixelAt(image, 2, 0), entry(7));
 
   // 8-bit with a short declared palette: entries past the data are black.
-  BmpSpec eight;
+  BmpFixture eight;
   eight.bits = 8;
   eight.width = 2;
   eight.height = 2;
@@ -147,7 +147,7 @@ TEST(BmpDecode, PalettedRows) {
   EXPECT_EQ(pixelAt(image, 0, 0), entry(1));
 
   // OS/2: 3-byte palette entries right after the 12-byte header.
-  BmpSpec os2;
+  BmpFixture os2;
   os2.headerSize = 12;
   os2.bits = 8;
   os2.width = 2;
@@ -162,7 +162,7 @@ TEST(BmpDecode, RunLengthStreams) {
   KImage image;
   // RLE8, 4 x 3: on row 0 a run of 1 of index 1 and a delta of (2, 1); on row
   // 1 at column 3 an absolute run of 3 that wraps into row 2; end of line.
-  BmpSpec r8;
+  BmpFixture r8;
   r8.bits = 8;
   r8.compression = 1;
   r8.width = 4;
@@ -177,7 +177,7 @@ TEST(BmpDecode, RunLengthStreams) {
       EXPECT_EQ(pixelAt(image, x, y), entry(expected[y][x])) << x << "," << y;
 
   // RLE4: (5, 0x12) gives 1, 2, 1, 2, 1; an absolute run of 3 nibbles.
-  BmpSpec r4;
+  BmpFixture r4;
   r4.bits = 4;
   r4.compression = 2;
   r4.width = 8;
@@ -189,8 +189,19 @@ TEST(BmpDecode, RunLengthStreams) {
   for (int x = 0; x < 8; x++)
     EXPECT_EQ(pixelAt(image, x, 0), entry(row[x])) << x;
 
+  // An odd absolute run is followed by a padding byte; what comes after it is
+  // the next pair, here a run of one 9, then the end of the bitmap.
+  BmpFixture odd = r8;
+  odd.width = 5;
+  odd.height = 1;
+  odd.pixels = {0, 3, 5, 6, 7, 0, 1, 9, 0, 1};
+  ASSERT_TRUE(decodeBmp(makeBmp(odd), image));
+  const int oddRow[5] = {5, 6, 7, 9, 0};
+  for (int x = 0; x < 5; x++)
+    EXPECT_EQ(pixelAt(image, x, 0), entry(oddRow[x])) << x;
+
   // Runs and deltas past the last row stop the stream.
-  BmpSpec past = r8;
+  BmpFixture past = r8;
   past.pixels = {0, 2, 0, 200, 255, 3, 0, 0, 255, 4};
   ASSERT_TRUE(decodeBmp(makeBmp(past), image));
 }
@@ -210,7 +221,7 @@ TEST(BmpDecode, BitFields) {
       {32, masks(0xFF0000, 0xFF00, 0xFF), {1, 2, 3, 4}, {3, 2, 1, 4}, true},
   };
   for (const Case &c : cases) {
-    BmpSpec s;
+    BmpFixture s;
     s.bits = c.bits;
     s.compression = 3;
     s.extra = c.masks;
@@ -219,7 +230,7 @@ TEST(BmpDecode, BitFields) {
     EXPECT_EQ(pixelAt(image, 0, 0), c.expected);
     EXPECT_EQ(image.hasAlpha(), c.alpha);
   }
-  BmpSpec odd;
+  BmpFixture odd;
   odd.bits = 16;
   odd.compression = 3;
   odd.extra = masks(0xF00, 0xF0, 0xF);
@@ -240,7 +251,7 @@ TEST(BmpDecode, UnsupportedCombinationsAreLogged) {
       {24, 4, "BMP: unsupported compression method 4"},
   };
   for (const Case &c : cases) {
-    BmpSpec s;
+    BmpFixture s;
     s.bits = c.bits;
     s.compression = c.compression;
     s.extra = palette(256);
@@ -255,36 +266,36 @@ TEST(BmpDecode, UnsupportedCombinationsAreLogged) {
 }
 
 TEST(BmpDecode, DamagedFilesAreRefused) {
-  BmpSpec good;
+  BmpFixture good;
   good.width = 3;
   good.height = 3;
   good.pixels = Bytes(36, 7);
-  BmpSpec truncated = good;
+  BmpFixture truncated = good;
   truncated.pixels.resize(24 + 8); // the last row lacks one byte of pixels
-  BmpSpec offsetPast = good;
+  BmpFixture offsetPast = good;
   offsetPast.pixelOffset = 1000;
-  BmpSpec paletteOutside;
+  BmpFixture paletteOutside;
   paletteOutside.bits = 8;
   paletteOutside.coloursUsed = 100; // 400 bytes declared, 8 present
   paletteOutside.extra = palette(2);
-  BmpSpec headerHuge = good;
+  BmpFixture headerHuge = good;
   headerHuge.headerSize = 40;
   Bytes hugeHeader = makeBmp(headerHuge);
   putLE32(hugeHeader, 14, 0xFFFFFFF0u);
   hugeHeader[28] = 8; // paletted: the palette would start far past the data
-  BmpSpec zeroWidth = good, negativeWidth = good, zeroHeight = good, wideRow = good;
+  BmpFixture zeroWidth = good, negativeWidth = good, zeroHeight = good, wideRow = good;
   zeroWidth.width = 0;
   negativeWidth.width = -3;
   zeroHeight.height = 0;
   wideRow.width = 0x40000000; // row bytes x height wraps in 32 bits
-  BmpSpec rleCut;
+  BmpFixture rleCut;
   rleCut.bits = 8;
   rleCut.compression = 1;
   rleCut.width = 4;
   rleCut.height = 2;
   rleCut.extra = palette(256);
   rleCut.pixels = {4, 1, 0, 0, 0, 5, 1, 2};
-  BmpSpec minInt = good;
+  BmpFixture minInt = good;
   minInt.height = INT32_MIN;
 
   struct Case {
@@ -302,13 +313,13 @@ TEST(BmpDecode, DamagedFilesAreRefused) {
       {"min-height.bmp", makeBmp(minInt)},
       {"rle8-cut.bmp", makeBmp(rleCut)},
       {"header-size-20.bmp", [] {
-         BmpSpec s;
+         BmpFixture s;
          Bytes f = makeBmp(s);
          putLE32(f, 14, 20);
          return f;
        }()},
       {"header-longer-than-data.bmp", [] {
-         BmpSpec s;
+         BmpFixture s;
          s.pixels = {1, 2, 3, 0};
          Bytes f = makeBmp(s);
          putLE32(f, 14, 108); // a 108-byte header in a 58-byte file

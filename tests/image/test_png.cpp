@@ -13,7 +13,7 @@ bool decodePng(const Bytes &file, KImage &image) {
 }
 
 TEST(PngDecode, SixteenBitRgbaKeepsTheHighBytes) {
-  PngSpec s;
+  PngFixture s;
   s.width = 2;
   s.height = 1;
   s.depth = 16;
@@ -28,7 +28,7 @@ TEST(PngDecode, SixteenBitRgbaKeepsTheHighBytes) {
 }
 
 TEST(PngDecode, PaletteWithAndWithoutTransparency) {
-  PngSpec s;
+  PngFixture s;
   s.width = 3;
   s.depth = 4;
   s.colourType = PNG_COLOR_TYPE_PALETTE;
@@ -50,7 +50,7 @@ TEST(PngDecode, PaletteWithAndWithoutTransparency) {
 }
 
 TEST(PngDecode, GreyBecomesRgb) {
-  PngSpec s;
+  PngFixture s;
   s.width = 10;
   s.depth = 1;
   s.colourType = PNG_COLOR_TYPE_GRAY;
@@ -65,7 +65,7 @@ TEST(PngDecode, GreyBecomesRgb) {
   }
 
   // 8-bit grey with a tRNS grey key gains alpha.
-  PngSpec g;
+  PngFixture g;
   g.width = 2;
   g.colourType = PNG_COLOR_TYPE_GRAY;
   g.rows = {7, 200};
@@ -78,7 +78,7 @@ TEST(PngDecode, GreyBecomesRgb) {
 }
 
 TEST(PngDecode, GreyWithAlphaIsRefused) {
-  PngSpec s;
+  PngFixture s;
   s.width = 1;
   s.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
   s.rows = {100, 50};
@@ -91,7 +91,7 @@ TEST(PngDecode, GreyWithAlphaIsRefused) {
 }
 
 TEST(PngDecode, InterlacedEqualsProgressive) {
-  PngSpec s;
+  PngFixture s;
   s.width = 11;
   s.height = 9;
   for (int i = 0; i < s.width * s.height * 3; i++)
@@ -150,7 +150,7 @@ TEST(PngDecode, DamagedFilesFailCleanly) {
 
 TEST(PngDecode, HugeHeaderIsRefusedBeforeAllocation) {
   // 100000 x 100000 RGBA is within the library's limits but not the codec's.
-  PngSpec s;
+  PngFixture s;
   s.rows = {1, 2, 3};
   Bytes file = makePng(s);
   file[16] = 0x00, file[17] = 0x01, file[18] = 0x86, file[19] = 0xA0; // width 100000

@@ -4,13 +4,13 @@
 
 namespace {
 
-struct TgaSpec {
+struct TgaFixture {
   int idLength = 0, mapType = 0, imageType = 2, mapLength = 0, mapEntrySize = 0;
   int width = 1, height = 1, depth = 24, descriptor = 0;
   Bytes map, pixels; // colour map bytes and pixel data as stored
 };
 
-Bytes makeTga(const TgaSpec &s) {
+Bytes makeTga(const TgaFixture &s) {
   Bytes f(18, 0);
   f[0] = uint8_t(s.idLength);
   f[1] = uint8_t(s.mapType);
@@ -33,7 +33,7 @@ bool decodeTga(const Bytes &file, KImage &image) {
 
 TEST(TgaDecode, EachOriginCorner) {
   // File pixels A B / C D (B, G, R); where A lands for each descriptor.
-  TgaSpec s;
+  TgaFixture s;
   s.width = 2;
   s.height = 2;
   s.idLength = 3;
@@ -63,7 +63,7 @@ TEST(TgaDecode, EachOriginCorner) {
 
 TEST(TgaDecode, PixelFormats) {
   KImage image;
-  TgaSpec s;
+  TgaFixture s;
   s.width = 3;
   s.descriptor = 0x20;
   for (int depth : {15, 16}) {
@@ -84,7 +84,7 @@ TEST(TgaDecode, PixelFormats) {
 }
 
 TEST(TgaDecode, ColourMaps) {
-  TgaSpec s;
+  TgaFixture s;
   s.mapType = 1;
   s.imageType = 1;
   s.mapEntrySize = 24;
@@ -105,7 +105,7 @@ TEST(TgaDecode, ColourMaps) {
   EXPECT_EQ(pixelAt(image, 2, 0), (Rgba{255, 1, 2, 255}));
 
   // A later file without a map does not see this one's colours.
-  TgaSpec plain = s;
+  TgaFixture plain = s;
   plain.mapType = 0;
   plain.mapLength = 0;
   plain.mapEntrySize = 0;
@@ -114,13 +114,13 @@ TEST(TgaDecode, ColourMaps) {
   EXPECT_EQ(pixelAt(image, 1, 0), (Rgba{0, 0, 0, 0}));
 
   // 16-bit map entries are refused; so is a map that the file does not hold.
-  TgaSpec map16 = s;
+  TgaFixture map16 = s;
   map16.mapEntrySize = 16;
   setMarker(image);
   clearLog();
   EXPECT_FALSE(decodeTga(saveFixture("map16.tga", makeTga(map16)), image));
   EXPECT_TRUE(logHas("TGA: unsupported color map entry size of 16 bits")) << logText();
-  TgaSpec shortMap = s;
+  TgaFixture shortMap = s;
   shortMap.mapLength = 1000;
   clearLog();
   EXPECT_FALSE(decodeTga(makeTga(shortMap), image));
@@ -129,7 +129,7 @@ TEST(TgaDecode, ColourMaps) {
 }
 
 TEST(TgaDecode, RunLengthPackets) {
-  TgaSpec s;
+  TgaFixture s;
   s.imageType = 10;
   s.depth = 32;
   s.width = 4;
@@ -151,29 +151,29 @@ TEST(TgaDecode, RunLengthPackets) {
 }
 
 TEST(TgaDecode, DamagedFilesAreRefused) {
-  TgaSpec across; // width 6; on row 1 a run of 5 starts at x 3
+  TgaFixture across; // width 6; on row 1 a run of 5 starts at x 3
   across.imageType = 10;
   across.width = 6;
   across.height = 2;
   across.pixels = {0x85, 1, 1, 1, 0x81, 2, 2, 2, 0x80, 3, 3, 3, 0x84, 4, 4, 4};
-  TgaSpec cutRun = across; // ends inside a raw packet
+  TgaFixture cutRun = across; // ends inside a raw packet
   cutRun.pixels = {0x05, 1, 1, 1, 2, 2};
-  TgaSpec shortRaw;
+  TgaFixture shortRaw;
   shortRaw.width = 4;
   shortRaw.height = 4;
   shortRaw.pixels = Bytes(4 * 4 * 3 - 1, 7);
-  TgaSpec depth12 = shortRaw;
+  TgaFixture depth12 = shortRaw;
   depth12.depth = 12;
-  TgaSpec zeroWidth = shortRaw;
+  TgaFixture zeroWidth = shortRaw;
   zeroWidth.width = 0;
-  TgaSpec negativeHeight = shortRaw;
+  TgaFixture negativeHeight = shortRaw;
   negativeHeight.height = 0x8000; // -32768 as a signed value
-  TgaSpec huge; // 32767 x 32767 run-length: refused before it is allocated
+  TgaFixture huge; // 32767 x 32767 run-length: refused before it is allocated
   huge.imageType = 10;
   huge.width = 32767;
   huge.height = 32767;
   huge.pixels = {0xFF, 1, 2, 3};
-  TgaSpec longId = shortRaw;
+  TgaFixture longId = shortRaw;
   Bytes longIdFile = makeTga(longId);
   longIdFile.resize(30);
   longIdFile[0] = 200;

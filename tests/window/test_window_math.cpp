@@ -2,6 +2,7 @@
 // cursor clip, the frame limiter and averages, and the small helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -349,6 +350,34 @@ TEST(GLCapabilities, OldOrPartialDrivers) {
     EXPECT_EQ(c.clampToEdgeMode, k.clamp);
     EXPECT_FALSE(c.renderTargets);  // no WGL extensions offered
   }
+  // A partial driver: the first entry point of every group is missing. The
+  // capabilities are off, but every other entry point is still looked up, so
+  // each one found is kept for the code that checks it alone.
+  {
+    FakeDriver partial;
+    partial.missing = {"glMultiTexCoord2fARB", "glGenBuffersARB", "glProgramStringARB",
+                       "wglChoosePixelFormatARB"};
+    KGLCapabilities c = probeGLCapabilities("2.0", "r", "v", kAllExtensions, kWglExtensions, 0,
+                                            &fakeLookup, &partial);
+    EXPECT_FALSE(c.multitexture);
+    EXPECT_FALSE(c.vertexBuffers);
+    EXPECT_FALSE(c.pixelShaders);
+    EXPECT_FALSE(c.renderTargets);
+    EXPECT_TRUE(c.vsync);
+    std::vector<std::string> asked = partial.asked;
+    std::sort(asked.begin(), asked.end());
+    std::vector<std::string> every = {
+        "wglSwapIntervalEXT",     "glMultiTexCoord2fARB",   "glActiveTextureARB",
+        "glClientActiveTextureARB", "glGenBuffersARB",      "glBindBufferARB",
+        "glBufferDataARB",        "glDeleteBuffersARB",     "glProgramStringARB",
+        "glBindProgramARB",       "glGenProgramsARB",       "glDeleteProgramsARB",
+        "glProgramLocalParameter4fARB", "wglChoosePixelFormatARB", "wglCreatePbufferARB",
+        "wglGetPbufferDCARB",     "wglReleasePbufferDCARB", "wglDestroyPbufferARB",
+        "wglBindTexImageARB",     "wglReleaseTexImageARB",  "wglQueryPbufferARB"};
+    std::sort(every.begin(), every.end());
+    EXPECT_EQ(asked, every);
+  }
+
   // A version string that is missing reads as 1.0.
   FakeDriver d;
   EXPECT_DOUBLE_EQ(
