@@ -36,6 +36,8 @@ KResourceResult KResource::addArchive(const char *path, int flags, const char *p
 }
 
 void KResource::makeArchiveName(const char *path, char *out) {
+  if (!path)
+    path = ""; // no name: found nowhere
   const char *rest = path;
   const char *dataPath = KSystem::getDataPath();
   size_t prefixLength = strlen(dataPath);
@@ -56,11 +58,13 @@ void KResource::makeArchiveName(const char *path, char *out) {
 }
 
 void KResource::makeFilesystemName(const char *path, char *out) {
-  KResourceNames::copyCut(out, 260, path);
+  KResourceNames::copyCut(out, 260, path ? path : "");
   KSystem::slashesToBackslashes(out);
 }
 
 bool KResource::loadResource(const char *path, uint8_t **data, uint32_t *size) {
+  if (!path)
+    path = "";
   KResourceArchive *archive;
   if (archiveList.getFirst(&archive)) {
     makeArchiveName(path, loadName);
@@ -110,6 +114,8 @@ KResourceResult KResource::open(const char *path, int mode) {
   close();
   if (mode != K_RES_READ)
     return K_RES_BAD_MODE;
+  if (!path)
+    path = "";
 
   KResourceArchive *archive;
   if (archiveList.getFirst(&archive)) {

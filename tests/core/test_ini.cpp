@@ -155,6 +155,8 @@ TEST(IniReaderLoad, ReadsThroughTheResourceLayer) {
   EXPECT_FALSE(ini.load("no_such_file.ini"));
   EXPECT_EQ(ini.getInt("OPTIONS", "Language", 9), 9);
 
+  EXPECT_FALSE(ini.load(nullptr)) << "no name: nothing to read";
+
   writeFile("ini_empty.ini", "");
   EXPECT_FALSE(ini.load("ini_empty.ini"));
   EXPECT_EQ(ini.text, nullptr);

@@ -210,6 +210,31 @@ TEST_F(ResourceManager, VerboseLookUpsAreLogged) {
                                       "Resource: opened 'in-archive.txt' (archive)"}));
 }
 
+TEST_F(ResourceManager, NullPathIsAnEmptyNameFoundNowhere) {
+  EXPECT_EQ(archiveName(nullptr), "");
+  char out[260] = "junk";
+  KResource::makeFilesystemName(nullptr, out);
+  EXPECT_STREQ(out, "");
+
+  // With an archive registered, both look-ups also go through the archive name.
+  TarBuilder tar;
+  tar.file("a.txt", "a");
+  restest::writeFile("null-path.pak", tar.bytes);
+  ASSERT_EQ(KResource::addArchive("null-path.pak", 0, ""), K_RES_OK);
+  KResource::verbose = true;
+  restest::clearLog();
+  uint8_t *data = reinterpret_cast<uint8_t *>(&out);
+  uint32_t size = 77;
+  EXPECT_FALSE(KResource::loadResource(nullptr, &data, &size));
+  EXPECT_EQ(data, reinterpret_cast<uint8_t *>(&out)) << "not written on failure";
+  EXPECT_EQ(size, 77u);
+  KResource handle;
+  EXPECT_EQ(handle.open(nullptr, K_RES_READ), K_RES_NOT_FOUND);
+  EXPECT_EQ(handle.file, nullptr);
+  EXPECT_EQ(restest::logMessages(), (std::vector<std::string>{"Resource: failed to open ''",
+                                                              "Resource: failed to open ''"}));
+}
+
 TEST_F(ResourceManager, DeletingAllArchivesEmptiesTheManager) {
   TarBuilder tar;
   tar.file("gone.txt", "x");
