@@ -1,11 +1,11 @@
 #include "KResourceArchiveTar.h"
 
-#include <climits>
 #include <cstring>
 #include <new>
 
 #include "KLog.h"
 #include "KResourceNames.h"
+#include "KResourcePlatform.h"
 
 namespace {
 
@@ -18,11 +18,8 @@ bool allZero(const uint8_t *block) {
   return true;
 }
 
-bool seekTo(FILE *f, uint64_t position) {
-  if (position > static_cast<uint64_t>(LONG_MAX))
-    return false;
-  return fseek(f, static_cast<long>(position), SEEK_SET) == 0;
-}
+// Positions are 64-bit: an archive of 2 GB or more is read like a small one.
+bool seekTo(FILE *f, uint64_t position) { return KResourcePlatform::seekStream(f, position); }
 
 } // namespace
 
@@ -58,11 +55,8 @@ KResourceResult KResourceArchiveTar::openArchive(const char *path, int, const ch
     return K_RES_NOT_FOUND;
 
   fileSize = 0;
-  if (fseek(file, 0, SEEK_END) == 0) {
-    long end = ftell(file);
-    if (end > 0)
-      fileSize = static_cast<uint64_t>(end);
-  }
+  if (!KResourcePlatform::streamSize(file, &fileSize))
+    fileSize = 0;
 
   uint64_t position = 0;
   int zeroRun = 0;
@@ -104,10 +98,15 @@ KResourceResult KResourceArchiveTar::openArchive(const char *path, int, const ch
       bool folder = type == '5';
       // A member whose data runs past the end of the file is truncated: like a
       // short read of its header, it ends the walk without a record.
-      // Offsets are 32-bit: data beyond 4 GB cannot be addressed either.
-      if (!folder && (position + kBlock + size > fileSize || position + kBlock + size > 0xFFFFFFFFull)) {
+      // Member offsets are 32-bit: data beyond 4 GB cannot be addressed, and
+      // the walk ends there with a warning.
+      const bool pastEnd = position + kBlock + size > fileSize;
+      const bool beyond4G = position + kBlock + size > 0xFFFFFFFFull;
+      if (!folder && (pastEnd || beyond4G)) {
         if (sizeInvalid)
           KLog::log("Resource: archive '%s' seems to be invalid, WARNING", path);
+        else if (!pastEnd)
+          KLog::log("Resource: archive '%s' has members beyond 4 GB that are not read, WARNING", path);
         break;
       }
       KResourceEntryTar *entry = new KResourceEntryTar();

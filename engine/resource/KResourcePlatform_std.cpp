@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <ctime>
 
@@ -20,5 +21,23 @@ bool statPath(const char *path, bool *isFolder, int64_t *lastChangeTime, uint64_
 }
 
 int64_t makeLocalTime(struct tm *local) { return static_cast<int64_t>(mktime(local)); }
+
+static_assert(sizeof(off_t) == 8, "64-bit file positions are needed");
+
+bool seekStream(FILE *stream, uint64_t position) {
+  if (position > static_cast<uint64_t>(INT64_MAX))
+    return false;
+  return fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+bool streamSize(FILE *stream, uint64_t *size) {
+  if (fseeko(stream, 0, SEEK_END) != 0)
+    return false;
+  off_t end = ftello(stream);
+  if (end < 0)
+    return false;
+  *size = static_cast<uint64_t>(end);
+  return true;
+}
 
 } // namespace KResourcePlatform

@@ -18,4 +18,20 @@ bool statPath(const char *path, bool *isFolder, int64_t *lastChangeTime, uint64_
 
 int64_t makeLocalTime(struct tm *local) { return static_cast<int64_t>(_mktime64(local)); }
 
+bool seekStream(FILE *stream, uint64_t position) {
+  if (position > static_cast<uint64_t>(INT64_MAX))
+    return false;
+  return _fseeki64(stream, static_cast<__int64>(position), SEEK_SET) == 0;
+}
+
+bool streamSize(FILE *stream, uint64_t *size) {
+  if (_fseeki64(stream, 0, SEEK_END) != 0)
+    return false;
+  __int64 end = _ftelli64(stream);
+  if (end < 0)
+    return false;
+  *size = static_cast<uint64_t>(end);
+  return true;
+}
+
 } // namespace KResourcePlatform

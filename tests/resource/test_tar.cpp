@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +193,102 @@ TEST(TarArchive, SizesBeyondThirtyOneBitsWarnAndEndTheWalk) {
     EXPECT_EQ(log[log.size() - 2], "Resource: archive 'huge.tar' seems to be invalid, WARNING");
     EXPECT_EQ(log.back(), "Resource: added archive 'huge.tar' with 1 entry");
   }
+}
+
+// An archive of several gigabytes whose big members are holes in a sparse
+// file, so that nothing that large is written. Each piece is either bytes or a
+// hole of the given length; the file is removed when the object goes.
+struct SparseArchive {
+  struct Piece {
+    std::string bytes;
+    uint64_t hole;
+  };
+  SparseArchive(const char *name, const std::vector<Piece> &pieces) : path(name) {
+    std::remove(name);
+    uint64_t length = 0;
+    for (const Piece &p : pieces) {
+      if (p.hole) {
+        length += p.hole;
+        std::filesystem::resize_file(path, length);
+        continue;
+      }
+      FILE *f = fopen(name, "ab");
+      if (f) {
+        fwrite(p.bytes.data(), 1, p.bytes.size(), f);
+        fclose(f);
+      }
+      length += p.bytes.size();
+    }
+    made = std::filesystem::exists(path) && std::filesystem::file_size(path) == length;
+  }
+  ~SparseArchive() { std::remove(path.c_str()); }
+  std::string path;
+  bool made = false;
+};
+
+std::string headerOf(const std::string &name, uint64_t size) {
+  TarBuilder t;
+  t.header(name, size);
+  return t.bytes;
+}
+
+TEST(TarArchive, ArchivesOfTwoGigabytesAndMoreAreIndexed) {
+  // A small member, one of nearly 2 GB, one of 64 KB and one that starts
+  // past 2 GB.
+  const uint64_t big = 0x7FFFF000u;
+  TarBuilder head;
+  head.file("a.txt", "first");
+  TarBuilder tail;
+  tail.file("after.txt", "after 2 GB").zeroBlock().zeroBlock();
+  SparseArchive sparse("sparse-2g.tar", {{head.bytes + headerOf("big.bin", big), 0},
+                                         {"", big},
+                                         {headerOf("pad.bin", 0x10000), 0},
+                                         {"", 0x10000},
+                                         {tail.bytes, 0}});
+  // Three big members: the third one's data lies past 4 GB.
+  TarBuilder far;
+  far.file("far.txt", "far");
+  SparseArchive huge("sparse-6g.tar", {{head.bytes + headerOf("big1.bin", big), 0},
+                                       {"", big},
+                                       {headerOf("big2.bin", big), 0},
+                                       {"", big},
+                                       {headerOf("big3.bin", big), 0},
+                                       {"", big},
+                                       {far.bytes, 0}});
+  ASSERT_TRUE(sparse.made);
+  ASSERT_TRUE(huge.made);
+
+  KResourceArchiveTar archive; // closed before the files are removed
+  restest::clearLog();
+  ASSERT_EQ(archive.openArchive("sparse-2g.tar", 0, nullptr), K_RES_OK);
+  EXPECT_EQ(restest::logMessages(),
+            std::vector<std::string>{"Resource: added archive 'sparse-2g.tar' with 4 entries"});
+  KResourceStat st;
+  ASSERT_TRUE(archive.statFile("big.bin", &st));
+  EXPECT_EQ(st.size, big);
+  bool ok;
+  EXPECT_EQ(load(archive, "after.txt", &ok), "after 2 GB");
+  EXPECT_TRUE(ok);
+  {
+    std::unique_ptr<KResourceFile> file(archive.openFile("after.txt"));
+    ASSERT_NE(file, nullptr);
+    char text[4] = {};
+    ASSERT_EQ(file->seek(K_RES_SEEK_SET, 6), K_RES_OK);
+    EXPECT_EQ(file->read(text, 4), K_RES_OK);
+    EXPECT_EQ(std::string(text, 4), "2 GB");
+  }
+  EXPECT_EQ(load(archive, "a.txt", &ok), "first") << "the start is still read after a far one";
+
+  // Member offsets stop at 4 GB: the walk ends there and says so.
+  restest::clearLog();
+  ASSERT_EQ(archive.openArchive("sparse-6g.tar", 0, nullptr), K_RES_OK);
+  EXPECT_EQ(restest::logMessages(),
+            (std::vector<std::string>{
+                "Resource: archive 'sparse-6g.tar' has members beyond 4 GB that are not read, WARNING",
+                "Resource: added archive 'sparse-6g.tar' with 3 entries"}));
+  EXPECT_TRUE(archive.statFile("big2.bin", &st));
+  EXPECT_FALSE(archive.statFile("big3.bin", &st));
+  archive.close();
 }
 
 TEST(TarArchive, OctalFieldsAreReadInSixtyFourBits) {
