@@ -108,6 +108,7 @@ KWindowGL::~KWindowGL() {
     KWindowLinks::inputDetach();
     KWindowLinks::batchReleaseAll();
     KWindowLinks::graphicFreeAll();
+    KWindowLinks::graphicDetachWindow(this);
     KWindowLinks::systemSetCurrentWindow(nullptr);
   }
   cleanup();

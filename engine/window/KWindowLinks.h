@@ -33,6 +33,9 @@ void systemSetCurrentWindow(KWindow *window);
 // OpenGL drawing modules.
 void graphicAttachWindow(KWindowGL *window);
 void graphicFreeAll();
+// From the window's destructor: the drawing and pixel-shader modules forget
+// the window when they are still attached to it.
+void graphicDetachWindow(KWindowGL *window);
 void batchReleaseAll();
 void pixelShaderAttachWindow(KWindowGL *window);
 void pixelShaderUnbind();

@@ -54,6 +54,12 @@ void batchReleaseAll() { KBatchGL::releaseAll(); }
 void pixelShaderAttachWindow(KWindowGL *window) { KPixelShaderGL::attachWindow(window); }
 void pixelShaderUnbind() { KPixelShaderGL::unbind(); }
 bool graphicCanMakeTargets(HDC dc) { return KGraphicGL::canMakePbuffers(dc); }
+void graphicDetachWindow(KWindowGL *window) {
+  if (KGraphicGL::currentWindow == window)
+    KGraphicGL::attachWindow(nullptr);
+  if (KPixelShaderGL::currentWindow == window)
+    KPixelShaderGL::attachWindow(nullptr);
+}
 void graphicFillScreenRect(float x1, float y1, float x2, float y2, float r, float g, float b,
                            float a) {
   KGraphicGL::fillScreenRect(x1, y1, x2, y2, r, g, b, a);

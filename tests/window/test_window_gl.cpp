@@ -14,6 +14,7 @@
 #include "KGraphic.h"
 #include "KGraphicGL.h"
 #include "KInput.h"
+#include "KPixelShaderGL.h"
 #include "KWindow.h"
 #include "KWindowGL.h"
 #include "window_test_util.h"
@@ -200,6 +201,29 @@ TEST(WindowGL, UnmetRequirementFailsAndLeavesTheObjectUsable) {
   EXPECT_EQ(countInLog("OpenGL: minimum requirement of render targets support not met, ERROR"),
             failed);
   delete w;
+}
+
+TEST(WindowGL, DeletedWindowIsForgottenByTheDrawingModule) {
+  KWindowGL *w = openWindowed("deleted");
+  ASSERT_EQ(KGraphicGL::currentWindow, w);
+  std::vector<uint32_t> pixels(16 * 16, 0xFF336699u);
+  KGraphicGL picture;
+  ASSERT_TRUE(picture.loadPixels(pixels.data(), 16, 16, true, true));
+  delete w;
+  EXPECT_EQ(KGraphicGL::currentWindow, nullptr);
+  EXPECT_EQ(KPixelShaderGL::currentWindow, nullptr);
+  EXPECT_EQ(picture.textureCount, 0) << "its textures went with the window";
+  // Without a window nothing is uploaded, and freeing touches no window.
+  EXPECT_FALSE(picture.loadPixels(pixels.data(), 16, 16, true, true));
+  EXPECT_EQ(picture.textureCount, 0);
+  picture.freeGraphic();
+
+  // Deleting a window that is not the attached one leaves the module alone.
+  KWindowGL *live = openWindowed("live");
+  delete createWindow(K_RENDERER_OPENGL, false);
+  EXPECT_EQ(KGraphicGL::currentWindow, live);
+  EXPECT_EQ(KPixelShaderGL::currentWindow, live);
+  delete live;
 }
 
 TEST(WindowGL, AccelerationTestKeepsTheLiveContextCurrent) {
