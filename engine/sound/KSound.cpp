@@ -482,7 +482,12 @@ void KSound::pause(bool pausing) {
           savedCursor[0] = 0;
           hr = voices[0] ? startStreamVoice(0) : hr;
         }
-        if (hr == DS_OK) {
+        if (!voices[0]) {
+          // No buffer to resume into: the stream has stopped, instead of
+          // staying paused in the playing list for ever.
+          KLog::log("Sound: Play returned 0x%X for stream, WARNING", static_cast<unsigned>(hr));
+          stopStream();
+        } else if (hr == DS_OK) {
           paused = 0;
           savedCursor[0] = 0xFFFFFFFFu;
         } else {

@@ -21,6 +21,8 @@ typedef int (*KSoundFillCallback)(void *userData, uint8_t *buffer, int maxBytes)
 
 class KSoundBase : public KObjectListable {
 public:
+  // Virtual, so that a sound deleted through this base leaves its list.
+  virtual ~KSoundBase() {}
   virtual void playStream(bool loop) = 0;
   virtual void stopStream() = 0;
   virtual void createStream(uint16_t channels, uint16_t bitsPerSample, uint32_t sampleRate,
@@ -35,7 +37,7 @@ public:
 
   // The first sound opens the device and starts the streaming thread.
   KSound();
-  ~KSound();
+  ~KSound() override;
   KSound(const KSound &) = delete;
   KSound &operator=(const KSound &) = delete;
 

@@ -104,6 +104,12 @@ void KSound::playStream(bool loop) {
   }
   if (hr != DS_OK)
     KLog::log("Sound: Play returned 0x%X for stream, WARNING", static_cast<unsigned>(hr));
+  // A stream that did not start (or whose lost buffer could not be made
+  // again) is not sounding: listed as playing it would never end.
+  if (FAILED(hr) || !voices[0]) {
+    streamEnding = 0;
+    return;
+  }
 
   streamLock->acquire();
   soundList.remove(this);
@@ -150,8 +156,10 @@ bool KSound::fillStreamHalf(int half) {
       break;
     filled += static_cast<uint32_t>(n > room ? room : n);
   }
+  // A failed fill keeps none of its bytes, and the half goes silent rather
+  // than replaying what it held before.
   if (failed)
-    return false;
+    filled = 0;
 
   void *p1 = nullptr, *p2 = nullptr;
   DWORD n1 = 0, n2 = 0;
@@ -171,7 +179,7 @@ bool KSound::fillStreamHalf(int half) {
   } else {
     KLog::log("Sound: Lock (stream) returned 0x%X, FAILED", static_cast<unsigned>(hr));
   }
-  return filled > 0;
+  return !failed && filled > 0;
 }
 
 void KSound::updateStream() {
@@ -190,7 +198,11 @@ void KSound::updateStream() {
   } else {
     return;
   }
-  if (ok || streamLoop)
+  if (ok) {
+    streamEnding = 0; // a source that ran dry once has data again
+    return;
+  }
+  if (streamLoop)
     return;
   // The data has run out: the half now playing still holds its last part,
   // so the stream stops at the next change of half.

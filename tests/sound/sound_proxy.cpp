@@ -43,7 +43,8 @@ int deviceCreations() { return creations; }
 
 ProxyBuffer::ProxyBuffer(IDirectSoundBuffer *r)
     : real(r), refs(1), index(0), primary(false), duplicate(false), original(nullptr), flags(0), bytes(0),
-      released(false), lastPlay(0), travelled(0), travelledAtStop(0), failNextPlay(0), failNextLock(0) {
+      released(false), lastPlay(0), travelled(0), travelledAtStop(0), failNextPlay(0), failNextLock(0),
+      locksBeforeFailure(0) {
   memset(&format, 0, sizeof(format));
 }
 
@@ -90,7 +91,9 @@ HRESULT WINAPI ProxyBuffer::GetStatus(LPDWORD s) { return real->GetStatus(s); }
 HRESULT WINAPI ProxyBuffer::Initialize(LPDIRECTSOUND ds, LPCDSBUFFERDESC d) { return real->Initialize(ds, d); }
 HRESULT WINAPI ProxyBuffer::Lock(DWORD offset, DWORD count, LPVOID *p1, LPDWORD n1, LPVOID *p2, LPDWORD n2,
                                  DWORD lockFlags) {
-  if (failNextLock) {
+  if (failNextLock && locksBeforeFailure > 0) {
+    locksBeforeFailure--;
+  } else if (failNextLock) {
     HRESULT hr = failNextLock;
     failNextLock = 0;
     return hr;
@@ -138,7 +141,8 @@ HRESULT WINAPI ProxyBuffer::Restore() { return real->Restore(); }
 // ---------------------------------------------------------------- device
 
 ProxyDevice::ProxyDevice(IDirectSound *r)
-    : real(r), refs(1), creates(0), cooperativeWindow(nullptr), cooperativeLevel(0), failNextDuplicate(0) {}
+    : real(r), refs(1), creates(0), cooperativeWindow(nullptr), cooperativeLevel(0), failNextDuplicate(0),
+      failNextCreate(0), nextBufferLockFailure(0), nextBufferLocksBeforeFailure(0) {}
 
 HRESULT WINAPI ProxyDevice::QueryInterface(REFIID riid, void **out) { return real->QueryInterface(riid, out); }
 ULONG WINAPI ProxyDevice::AddRef() {
@@ -151,6 +155,12 @@ ULONG WINAPI ProxyDevice::Release() {
 }
 HRESULT WINAPI ProxyDevice::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPLPDIRECTSOUNDBUFFER out, IUnknown *outer) {
   creates++;
+  if (failNextCreate) {
+    HRESULT hr = failNextCreate;
+    failNextCreate = 0;
+    *out = nullptr;
+    return hr;
+  }
   IDirectSoundBuffer *made = nullptr;
   HRESULT hr = real->CreateSoundBuffer(desc, &made, outer);
   if (FAILED(hr) || !made) {
@@ -163,6 +173,10 @@ HRESULT WINAPI ProxyDevice::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPLPDIRECTSO
   b->bytes = desc->dwBufferBytes;
   if (desc->lpwfxFormat)
     b->format = *desc->lpwfxFormat;
+  b->failNextLock = nextBufferLockFailure;
+  b->locksBeforeFailure = nextBufferLocksBeforeFailure;
+  nextBufferLockFailure = 0;
+  nextBufferLocksBeforeFailure = 0;
   *out = b;
   return hr;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A recording proxy over the real DirectSound objects: every call is
-// forwarded, the calls a test looks at are recorded, and a buffer can be made
-// to answer a failure (a lost buffer) to its next Play or Lock.
+// forwarded, the calls a test looks at are recorded, a buffer can be made to
+// answer a failure (a lost buffer) to its next Play or Lock, and the device to
+// its next duplicate or buffer creation.
 #include <windows.h>
 #include <mmsystem.h>
 #include <mmreg.h>
@@ -67,7 +68,8 @@ public:
   uint64_t travelled;
   uint64_t travelledAtStop;
   HRESULT failNextPlay; // answered (without playing) by the next Play, then 0
-  HRESULT failNextLock;
+  HRESULT failNextLock;  // answered by the next Lock after locksBeforeFailure more
+  int locksBeforeFailure;
 };
 
 class ProxyDevice : public IDirectSound {
@@ -92,6 +94,11 @@ public:
   HWND cooperativeWindow;
   DWORD cooperativeLevel;
   HRESULT failNextDuplicate;
+  HRESULT failNextCreate; // answered by the next CreateSoundBuffer, then 0
+  // Given to the next buffer made by CreateSoundBuffer: its Lock number
+  // nextBufferLocksBeforeFailure + 1 answers nextBufferLockFailure.
+  HRESULT nextBufferLockFailure;
+  int nextBufferLocksBeforeFailure;
   std::vector<ProxyBuffer *> buffers; // every buffer made, never freed
 };
 

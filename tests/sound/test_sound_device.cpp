@@ -331,6 +331,140 @@ TEST_F(SoundDevice, LostBufferWhileResuming) {
   EXPECT_TRUE(s.isPlaying());
 }
 
+TEST_F(SoundDevice, ResumeRestartsOnlyTheVoicesThatWereSounding) {
+  // A looping sample that was silent when paused stays silent when resumed:
+  // starting voice 0 anyway (from a stale cursor) would play a sound that
+  // nobody asked for, so resuming a silent sample is no start.
+  KSound idle;
+  ASSERT_TRUE(loadBytes(idle, testWav(), K_SOUND_FILE_WAV, true, 1));
+  idle.pause(true);
+  EXPECT_EQ(idle.paused, 1);
+  idle.pause(false);
+  EXPECT_EQ(idle.paused, 0);
+  EXPECT_TRUE(voice(idle, 0)->values('S').empty());
+  EXPECT_FALSE(idle.isPlaying());
+  idle.playSample();
+  KThread::sleep(30);
+  idle.stopSample();
+  idle.pause(true);
+  idle.pause(false);
+  EXPECT_EQ(voice(idle, 0)->values('S').size(), 1u) << "a stopped sample is not started by a resume";
+  EXPECT_FALSE(idle.isPlaying());
+
+  // Three voices, two of them sounding: each of those resumes at its own
+  // cursor, the third stays silent.
+  KSound three;
+  ASSERT_TRUE(loadBytes(three, testWav(), K_SOUND_FILE_WAV, true, 3));
+  three.playSample();
+  KThread::sleep(30);
+  three.playSample();
+  KThread::sleep(30);
+  three.pause(true);
+  ASSERT_FALSE(three.isPlaying());
+  uint32_t saved0 = three.savedCursor[0], saved1 = three.savedCursor[1];
+  three.pause(false);
+  EXPECT_EQ(three.paused, 0);
+  EXPECT_EQ(voice(three, 0)->last('C'), static_cast<long>(saved0));
+  EXPECT_EQ(voice(three, 1)->last('C'), static_cast<long>(saved1));
+  EXPECT_EQ(voice(three, 0)->values('S'), (std::vector<long>{DSBPLAY_LOOPING, DSBPLAY_LOOPING}));
+  EXPECT_EQ(voice(three, 1)->values('S'), (std::vector<long>{DSBPLAY_LOOPING, DSBPLAY_LOOPING}));
+  EXPECT_TRUE(voice(three, 2)->values('S').empty());
+  EXPECT_TRUE(three.isPlaying());
+  three.stopSample();
+}
+
+TEST_F(SoundDevice, FailedDuplicateGetsABufferOfItsOwn) {
+  KSound s;
+  proxy()->failNextDuplicate = DSERR_OUTOFMEMORY;
+  Bytes pcm = rampPcm(22050 * 2);
+  ASSERT_TRUE(loadBytes(s, simpleWav(2, 22050, pcm), K_SOUND_FILE_WAV, false, 3));
+  EXPECT_TRUE(capturedLog().empty());
+  ASSERT_EQ(s.voiceCount, 3);
+  ProxyBuffer *own = voice(s, 1);
+  EXPECT_FALSE(own->duplicate);
+  EXPECT_EQ(s.voiceIsDuplicate[1], 0);
+  EXPECT_EQ(own->flags, 0x180C8u);
+  EXPECT_EQ(own->bytes, static_cast<DWORD>(pcm.size()));
+  EXPECT_TRUE(voice(s, 2)->duplicate) << "the next voice is duplicated again";
+  EXPECT_EQ(voice(s, 2)->original, voice(s, 0));
+  EXPECT_EQ(s.voiceIsDuplicate[2], 1);
+
+  // The own buffer holds the sample, and it sounds in its turn.
+  void *p1 = nullptr, *p2 = nullptr;
+  DWORD n1 = 0, n2 = 0;
+  ASSERT_EQ(s.voices[1]->Lock(0, own->bytes, &p1, &n1, &p2, &n2, 0), DS_OK);
+  EXPECT_EQ(n1, pcm.size());
+  EXPECT_EQ(memcmp(p1, pcm.data(), pcm.size()), 0);
+  s.voices[1]->Unlock(p1, n1, p2, n2);
+  s.playSample();
+  s.playSample();
+  EXPECT_EQ(own->values('S'), std::vector<long>{0});
+  EXPECT_EQ(own->last('V'), 0);
+  s.stopSample();
+}
+
+TEST_F(SoundDevice, LockFailuresWhileLoading) {
+  struct Case {
+    const char *what;
+    int locksBefore; // of the new buffer: the first zeroes it, the second copies the sample
+    const char *log;
+    bool loads;
+  } cases[] = {
+      {"zeroing the new buffer", 0, "Sound: Lock (create secondary) returned 0x88780096, ERROR", true},
+      {"copying the sample", 1, "Sound: Lock (sample) returned 0x88780096, ERROR", false},
+  };
+  Bytes pcm = rampPcm(8000);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    startLogCapture();
+    KSound s;
+    proxy()->nextBufferLockFailure = DSERR_BUFFERLOST;
+    proxy()->nextBufferLocksBeforeFailure = c.locksBefore;
+    size_t made = proxy()->buffers.size();
+    EXPECT_EQ(loadBytes(s, simpleWav(1, 8000, pcm), K_SOUND_FILE_WAV, false, 1), c.loads);
+    EXPECT_EQ(capturedLog(), std::vector<std::string>{c.log});
+    ASSERT_EQ(proxy()->buffers.size(), made + 1);
+    ProxyBuffer *v0 = proxy()->buffers.back();
+    if (c.loads) {
+      // The voice stays, and the sample is copied in all the same.
+      EXPECT_TRUE(s.loaded);
+      EXPECT_EQ(voice(s, 0), v0);
+      void *p1 = nullptr, *p2 = nullptr;
+      DWORD n1 = 0, n2 = 0;
+      ASSERT_EQ(s.voices[0]->Lock(0, v0->bytes, &p1, &n1, &p2, &n2, 0), DS_OK);
+      EXPECT_EQ(memcmp(p1, pcm.data(), pcm.size()), 0);
+      s.voices[0]->Unlock(p1, n1, p2, n2);
+      s.playSample();
+      EXPECT_TRUE(s.isPlaying());
+      s.stopSample();
+    } else {
+      // Unloaded, the voice released, the bytes back with the caller.
+      EXPECT_FALSE(s.loaded);
+      EXPECT_EQ(s.voices[0], nullptr);
+      EXPECT_TRUE(v0->released);
+      EXPECT_EQ(s.fileData, nullptr);
+      s.playSample();
+      EXPECT_FALSE(s.isPlaying());
+    }
+  }
+}
+
+TEST_F(SoundDevice, DeletingThroughTheBaseLeavesTheList) {
+  uint32_t listed = KSound::soundList.getCount();
+  KSound *sound = new KSound();
+  ASSERT_TRUE(loadBytes(*sound, testWav(), K_SOUND_FILE_WAV, true, 2));
+  sound->playSample();
+  ProxyBuffer *v0 = voice(*sound, 0);
+  KSoundBase *base = sound;
+  EXPECT_EQ(KSound::soundList.getCount(), listed + 1);
+  delete base;
+  EXPECT_EQ(KSound::soundList.getCount(), listed);
+  EXPECT_TRUE(v0->released) << "the sound's own destructor ran";
+  EXPECT_EQ(v0->last('T'), 0);
+  KSound::setGlobalVolumes(100, 50); // walks the list
+  KSound::setGlobalVolumes(100, 100);
+}
+
 TEST_F(SoundDevice, RefusedFilesLeaveTheSoundUnloaded) {
   Bytes wav = testWav();
   struct Case {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "KLock.h"
@@ -17,23 +18,31 @@ using namespace soundtest;
 namespace {
 
 // A source of total bytes, byte i being pattern(i); reset starts it over.
+// The calls numbered in dry (counting from 1) find no data for a moment, and
+// from position failAt on every call is an error.
 struct Source {
   uint32_t total = 0;
   std::atomic<uint32_t> position{0};
   std::atomic<int> resets{0};
   std::atomic<int> fills{0};
   std::atomic<bool> failing{false};
+  std::vector<int> dry;
+  uint32_t failAt = 0xFFFFFFFFu;
 };
 
 uint8_t pattern(uint32_t i) { return static_cast<uint8_t>(i % 251 + 1); }
 
 int fill(void *user, uint8_t *buffer, int maxBytes) {
   Source *s = static_cast<Source *>(user);
-  s->fills++;
-  if (s->failing)
-    return -1;
+  int call = ++s->fills;
   uint32_t at = s->position;
-  uint32_t n = s->total - at < static_cast<uint32_t>(maxBytes) ? s->total - at : static_cast<uint32_t>(maxBytes);
+  if (s->failing || at >= s->failAt)
+    return -1;
+  for (int d : s->dry)
+    if (d == call)
+      return 0;
+  uint32_t end = s->total < s->failAt ? s->total : s->failAt;
+  uint32_t n = end - at < static_cast<uint32_t>(maxBytes) ? end - at : static_cast<uint32_t>(maxBytes);
   for (uint32_t i = 0; i < n; i++)
     buffer[i] = pattern(at + i);
   s->position = at + n;
@@ -179,6 +188,173 @@ TEST_F(SoundStream, NonLoopingStreamIsHeardToItsEndThenStopped) {
   silent.playStream(false);
   EXPECT_FALSE(silent.isPlaying());
   EXPECT_TRUE(voice0(silent)->values('S').empty());
+}
+
+// The stream's whole buffer, read while the thread cannot refill it, and the
+// half being played at that moment.
+std::vector<uint8_t> bufferBytes(KSound &s, int *playingHalf = nullptr) {
+  KSound::streamLock->acquire();
+  if (playingHalf)
+    *playingHalf = s.nextVoice;
+  void *p1 = nullptr, *p2 = nullptr;
+  DWORD n1 = 0, n2 = 0;
+  std::vector<uint8_t> bytes;
+  if (s.voices[0]->Lock(0, 2 * s.halfBufferBytes, &p1, &n1, &p2, &n2, 0) == DS_OK) {
+    bytes.assign(static_cast<uint8_t *>(p1), static_cast<uint8_t *>(p1) + n1);
+    s.voices[0]->Unlock(p1, n1, p2, n2);
+  }
+  KSound::streamLock->release();
+  return bytes;
+}
+
+TEST_F(SoundStream, DataEndingOnAHalfBoundaryIsHeardWhole) {
+  // 8-bit mono at 8000 Hz: a half of 2000 bytes lasts a quarter second.
+  const uint32_t half = 2000;
+  for (uint32_t halves : {1u, 2u, 3u}) {
+    SCOPED_TRACE(halves);
+    Source src;
+    src.total = halves * half;
+    KSound s;
+    makeStream(s, src, static_cast<int>(half));
+    s.playStream(false);
+    ASSERT_TRUE(s.isPlaying());
+    int playingHalf = -1;
+    std::vector<uint8_t> start = bufferBytes(s, &playingHalf);
+    ASSERT_EQ(start.size(), 2 * half);
+    if (playingHalf == 0) { // else the thread has refilled half 0 already
+      int wrong = 0;
+      for (uint32_t k = 0; k < 2 * half; k++)
+        wrong += start[k] != (k < src.total ? pattern(k) : 0);
+      EXPECT_EQ(wrong, 0) << "both halves as far as the data goes, silence after it";
+    }
+    ASSERT_TRUE(waitFor([&] { return !s.isPlaying(); }, 10000));
+    EXPECT_GE(voice0(s)->travelledAtStop, static_cast<uint64_t>(src.total)) << "stopped before the end";
+    EXPECT_LE(voice0(s)->travelledAtStop, static_cast<uint64_t>(src.total + 2 * half));
+    EXPECT_EQ(src.position.load(), src.total);
+    EXPECT_FALSE(inPlayingList(&s));
+  }
+}
+
+TEST_F(SoundStream, ALiveSourceThatRunsDryForAMomentGoesOn) {
+  // Calls 1 and 2 fill the two halves at the start; calls 4 and 6 find no
+  // data, the calls between and after them do. Each dry moment is one silent
+  // half; only data that has really ended stops the stream.
+  const uint32_t half = 2000;
+  Source src;
+  src.total = 8 * half;
+  src.dry = {4, 6};
+  KSound s;
+  makeStream(s, src, static_cast<int>(half));
+  s.playStream(false);
+  ASSERT_TRUE(s.isPlaying());
+  ASSERT_TRUE(waitFor([&] { return !s.isPlaying(); }, 15000));
+  EXPECT_EQ(src.position.load(), src.total) << "every byte of the source was taken";
+  EXPECT_GE(voice0(s)->travelledAtStop, static_cast<uint64_t>(src.total + 2 * half))
+      << "and heard, with a silent half for each dry moment";
+  EXPECT_FALSE(inPlayingList(&s));
+}
+
+TEST_F(SoundStream, AFailedRefillSilencesItsHalf) {
+  // Filled by hand on a stream that is not playing: the thread stays out.
+  Source src;
+  src.total = 100000;
+  KSound s;
+  makeStream(s, src, 800);
+  ASSERT_TRUE(s.fillStreamHalf(0));
+  ASSERT_TRUE(s.fillStreamHalf(1));
+  // Some good bytes, then an error within the same refill: none are kept.
+  src.failAt = src.position + 300;
+  EXPECT_FALSE(s.fillStreamHalf(1));
+  std::vector<uint8_t> bytes = bufferBytes(s);
+  ASSERT_EQ(bytes.size(), 1600u);
+  int wrong = 0;
+  for (uint32_t k = 0; k < 800; k++)
+    wrong += bytes[k] != pattern(k);
+  EXPECT_EQ(wrong, 0) << "the other half keeps its data";
+  int loud = 0;
+  for (uint32_t k = 800; k < 1600; k++)
+    loud += bytes[k] != 0;
+  EXPECT_EQ(loud, 0) << "the failed half is silent, not its old bytes";
+}
+
+TEST_F(SoundStream, AStreamThatDoesNotStartIsNotPlaying) {
+  Source src;
+  src.total = 100000;
+  KSound s;
+  makeStream(s, src, 800);
+  voice0(s)->failNextPlay = DSERR_INVALIDCALL;
+  s.playStream(false);
+  EXPECT_EQ(capturedLog(), std::vector<std::string>{"Sound: Play returned 0x88780032 for stream, WARNING"});
+  EXPECT_FALSE(s.isPlaying());
+  EXPECT_FALSE(inPlayingList(&s));
+  s.playStream(false);
+  EXPECT_TRUE(s.isPlaying()) << "a later play starts it";
+  s.stopStream();
+
+  // A lost buffer that cannot be made again, when starting and when resuming.
+  const std::vector<std::string> noBuffer = {"Sound: buffer lost, re-creating for stream",
+                                             "Sound: CreateSoundBuffer (secondary) returned 0x8007000E, ERROR",
+                                             "Sound: Play returned 0x88780096 for stream, WARNING"};
+  startLogCapture();
+  voice0(s)->failNextPlay = DSERR_BUFFERLOST;
+  proxy()->failNextCreate = DSERR_OUTOFMEMORY;
+  s.playStream(false);
+  EXPECT_EQ(capturedLog(), noBuffer);
+  EXPECT_EQ(s.voices[0], nullptr);
+  EXPECT_FALSE(s.isPlaying());
+  EXPECT_FALSE(inPlayingList(&s));
+
+  Source src2;
+  src2.total = 100000;
+  KSound r;
+  makeStream(r, src2, 800);
+  r.playStream(true);
+  r.pause(true);
+  startLogCapture();
+  voice0(r)->failNextPlay = DSERR_BUFFERLOST;
+  proxy()->failNextCreate = DSERR_OUTOFMEMORY;
+  r.pause(false);
+  EXPECT_EQ(capturedLog(), noBuffer);
+  EXPECT_EQ(r.paused, 0) << "stopped, not left paused for ever";
+  EXPECT_FALSE(r.isPlaying());
+  EXPECT_FALSE(inPlayingList(&r));
+}
+
+TEST_F(SoundStream, DeletingPlayingStreamsWhileTheThreadRuns) {
+  Source keep;
+  keep.total = 100000000;
+  KSound other;
+  makeStream(other, keep, 400);
+  other.playStream(true);
+  const uint32_t listed = KSound::soundList.getCount() + KSound::playingStreamList.getCount();
+
+  std::vector<std::unique_ptr<Source>> sources;
+  std::vector<int> fillsAtDelete;
+  for (int i = 0; i < 16; i++) {
+    sources.emplace_back(new Source);
+    Source *src = sources.back().get();
+    src->total = 100000000;
+    KSound *sound = new KSound();
+    makeStream(*sound, *src, 400);
+    sound->playStream(true);
+    // Deleted right away or after some refills, half of them through the base.
+    KThread::sleep(static_cast<uint32_t>(i % 4) * 25);
+    if (i % 2) {
+      KSoundBase *base = sound;
+      delete base;
+    } else {
+      delete sound;
+    }
+    fillsAtDelete.push_back(src->fills);
+  }
+  EXPECT_EQ(KSound::soundList.getCount() + KSound::playingStreamList.getCount(), listed);
+  int keepFills = keep.fills;
+  EXPECT_TRUE(waitFor([&] { return keep.fills > keepFills + 2; }, 3000)) << "the thread goes on";
+  for (size_t i = 0; i < sources.size(); i++)
+    EXPECT_EQ(sources[i]->fills.load(), fillsAtDelete[i]) << "stream " << i << " was refilled after its deletion";
+  EXPECT_TRUE(other.isPlaying());
+  EXPECT_TRUE(inPlayingList(&other));
+  other.stopStream();
 }
 
 TEST_F(SoundStream, FillErrorStopsANonLoopingStream) {
