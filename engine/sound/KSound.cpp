@@ -482,16 +482,15 @@ void KSound::pause(bool pausing) {
           savedCursor[0] = 0;
           hr = voices[0] ? startStreamVoice(0) : hr;
         }
-        if (!voices[0]) {
-          // No buffer to resume into: the stream has stopped, instead of
-          // staying paused in the playing list for ever.
-          KLog::log("Sound: Play returned 0x%X for stream, WARNING", static_cast<unsigned>(hr));
-          stopStream();
-        } else if (hr == DS_OK) {
+        if (voices[0] && hr == DS_OK) {
           paused = 0;
           savedCursor[0] = 0xFFFFFFFFu;
         } else {
           KLog::log("Sound: Play returned 0x%X for stream, WARNING", static_cast<unsigned>(hr));
+          // With no buffer to resume into the stream has stopped, instead of
+          // staying paused in the playing list for ever.
+          if (!voices[0])
+            stopStream();
         }
       }
     }
