@@ -76,6 +76,10 @@ LRESULT CALLBACK KWindowD3DT<T>::windowProc(HWND hwnd, UINT message, WPARAM wPar
 
 template <class T>
 void KWindowD3DT<T>::releaseModules(bool shadersFirst) {
+  // Once per loss: after a Reset that failed, the device takes no other call
+  // than TestCooperativeLevel, Reset and Release.
+  if (modulesReleased)
+    return;
   if (shadersFirst) {
     KPixelShaderD3DT<T>::releaseAll(false);
     KBatchD3DT<T>::releaseAll(false);
@@ -209,7 +213,7 @@ int KWindowD3DT<T>::chooseDepthFormat() {
 
 template <class T>
 void KWindowD3DT<T>::setViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (!device)
+  if (!device || deviceLost)
     return;
   typename KD3DOps<T>::Viewport vp;
   vp.X = (DWORD)x;
@@ -571,8 +575,10 @@ void KWindowD3DT<T>::flipBackBuffer(bool waitWhileInactive) {
     return;
   }
   typedef KD3DOps<T> Ops;
-  // 1.-5. Clipping off, cursor, neutral view, letterbox bars, brightness.
-  KWindowShared::drawFrameOverlays(
+  // 1.-5. Clipping off, cursor, neutral view, letterbox bars, brightness; a
+  // lost device draws nothing.
+  if (!deviceLost)
+    KWindowShared::drawFrameOverlays(
       this,
       [](float x1, float y1, float x2, float y2, float a) {
         KGraphicD3DT<T>::fillScreenRect(x1, y1, x2, y2, 0, 0, 0, a);
@@ -603,7 +609,8 @@ void KWindowD3DT<T>::flipBackBuffer(bool waitWhileInactive) {
     device->EndScene();
     inScene = false;
   }
-  KGraphicD3DT<T>::endFrame();
+  if (!deviceLost)
+    KGraphicD3DT<T>::endFrame();
   KBatchD3DT<T>::resetAllForFrame();
 
   // 8. The device check. A device that answers success while the flag is up
@@ -959,7 +966,7 @@ bool KWindowD3DT<T>::supportsNonSquareTextures() {
 template <class T>
 void KWindowD3DT<T>::applyTransforms(const float *projection, const float *view,
                                      const float *world) {
-  if (!device)
+  if (!device || deviceLost)
     return;
   if (projection)
     device->SetTransform(D3DTS_PROJECTION, reinterpret_cast<const D3DMATRIX *>(projection));
@@ -984,7 +991,7 @@ void KWindowD3DT<T>::setWorldView(float dx, float dy, float angle, float zoom, b
                             projection, view);
   KD3DOps<T>::matrices().identity(world);
   applyTransforms(projection, view, world);
-  if (clear && device)
+  if (clear && device && !deviceLost)
     device->Clear(0, nullptr, D3DCLEAR_TARGET, clearColor, 1.0f, 0);
 }
 

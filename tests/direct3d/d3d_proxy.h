@@ -1,0 +1,62 @@
+#pragma once
+// Recording proxies over Wine's real Direct3D 9 and 8 objects. The window
+// makes its Direct3D object through its createDirect3D seam; install() puts
+// a maker there that patches the real object's (and later its device's)
+// table of calls: every call goes to the real object except the few a test
+// steers. The device answers TestCooperativeLevel and Reset from a script
+// (device loss that Wine never produces for a windowed device), and the
+// adapter from a profile (capabilities and formats this machine does not
+// have). Header-agnostic: the tests use it without a Direct3D header.
+#include <cstdint>
+#include <vector>
+
+namespace d3dproxy {
+
+struct Profile {
+  bool squareOnly = false;             // TextureCaps gets SQUAREONLY
+  uint32_t maxTexture = 0;             // MaxTextureWidth/Height; 0 keeps the adapter's
+  bool noHardwareVertexProcessing = false;  // VertexProcessingCaps 0
+  bool failHardwareCreateDevice = false;    // CreateDevice with hardware processing fails
+  bool failCreateDevice = false;            // every CreateDevice fails
+  std::vector<uint32_t> refusedFormats;     // CheckDeviceFormat refuses these, any use
+  const char *description = nullptr;        // the adapter identifier's description
+};
+
+struct Script {
+  int lostAnswers = 0;     // TestCooperativeLevel answers DEVICELOST this many times,
+  bool notReset = false;   // then DEVICENOTRESET until a Reset works
+  int resetFailures = 0;   // Reset fails this many more times; -1: every time
+};
+
+struct Record {
+  int createDevice = 0;
+  std::vector<uint32_t> createFlags;  // behaviour flags of each CreateDevice
+  int testCooperativeLevel = 0;
+  int resets = 0;          // Reset calls
+  int failedResets = 0;    // of which answered with a failure
+  int presents = 0;
+};
+
+struct State {
+  Profile profile;
+  Script script;
+  Record record;
+  void loseDevice(int lostAnswers) {
+    script.lostAnswers = lostAnswers;
+    script.notReset = true;
+  }
+  void clear() { *this = State(); }
+};
+
+// Version 9 or 8 of everything below.
+State &state(int version);
+// Makes the window's Direct3D object through the proxy (true) or directly.
+void install(int version, bool on);
+// A render-target texture of the default pool that the engine does not know
+// about (blocks Reset while held); release with releaseHeld.
+bool holdDefaultPoolBuffer(int version, void *device);
+void releaseHeld(int version);
+// Whether light index is enabled on the device.
+bool lightEnabled(int version, void *device, int index);
+
+}  // namespace d3dproxy
