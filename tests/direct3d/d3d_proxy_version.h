@@ -1,0 +1,55 @@
+// The proxies of one Direct3D version: included by d3d_proxy9.cpp and
+// d3d_proxy8.cpp after their Direct3D header, with V_NUM (9 or 8), V_LAST (the
+// device's last method) and V_SHARED (the extra argument Direct3D 9 creation
+// calls take) defined.
+#include "d3d_proxy_impl.h"
+
+#define V_CAT2(a, b) a##b
+#define V_CAT(a, b) V_CAT2(a, b)
+#define V_NAME(base) V_CAT(base, V_NUM)
+
+namespace d3dproxy {
+namespace {
+struct Version {
+  typedef V_NAME(IDirect3D) Direct3D;
+  typedef V_NAME(IDirect3DDevice) Device;
+  typedef V_NAME(D3DCAPS) Caps;
+  typedef V_NAME(D3DADAPTER_IDENTIFIER) Identifier;
+  typedef V_NAME(IDirect3DTexture) Held;
+  static int deviceSlots() { return impl::slotOf(&Device::V_LAST) + 1; }
+};
+typedef impl::Proxy<Version> P;
+typedef KWindowD3DT<V_CAT(V_NAME(D3D), Traits)> Window;
+
+Version::Direct3D *makeDirectly(void *entry, unsigned sdk) {
+  typedef Version::Direct3D *(WINAPI * Create)(UINT);
+  return reinterpret_cast<Create>(entry)(sdk);
+}
+}  // namespace
+
+State &V_NAME(state)() { return P::state; }
+
+void V_NAME(install)(bool on) { Window::createDirect3D = on ? &P::make : &makeDirectly; }
+
+bool V_NAME(holdDefaultPoolBuffer)(void *device) {
+  Version::Device *d = static_cast<Version::Device *>(device);
+  return d &&
+         SUCCEEDED(d->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_DEFAULT, &P::held V_SHARED)) &&
+         P::held;
+}
+
+void V_NAME(releaseHeld)() {
+  if (P::held) {
+    P::held->Release();
+    P::held = nullptr;
+  }
+}
+
+bool V_NAME(lightEnabled)(void *device, int index) {
+  BOOL on = FALSE;
+  static_cast<Version::Device *>(device)->GetLightEnable((DWORD)index, &on);
+  return on != FALSE;
+}
+
+}  // namespace d3dproxy
