@@ -53,6 +53,25 @@ struct KD3DOps<D3D8Traits> {
                               IDirect3DSurface8 *depth) {
     d->SetRenderTarget(target, depth);
   }
+  // Textures, depth surfaces and the stage states of the pictures.
+  static HRESULT createTexture(IDirect3DDevice8 *d, int w, int h, int levels, DWORD usage,
+                               D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8 **out) {
+    return d->CreateTexture(UINT(w), UINT(h), UINT(levels), usage, format, pool, out);
+  }
+  static HRESULT createDepthSurface(IDirect3DDevice8 *d, int w, int h, D3DFORMAT format,
+                                    IDirect3DSurface8 **out) {
+    return d->CreateDepthStencilSurface(UINT(w), UINT(h), format, D3DMULTISAMPLE_NONE, out);
+  }
+  static void setStageFilter(IDirect3DDevice8 *d, DWORD stage, DWORD filter, bool mip) {
+    d->SetTextureStageState(stage, D3DTSS_MAGFILTER, filter);
+    d->SetTextureStageState(stage, D3DTSS_MINFILTER, filter);
+    if (mip)
+      d->SetTextureStageState(stage, D3DTSS_MIPFILTER, filter);
+  }
+  static void setStageAddress(IDirect3DDevice8 *d, DWORD stage, DWORD mode) {
+    d->SetTextureStageState(stage, D3DTSS_ADDRESSU, mode);
+    d->SetTextureStageState(stage, D3DTSS_ADDRESSV, mode);
+  }
   static void setVertexFormat(IDirect3DDevice8 *d, DWORD fvf) { d->SetVertexShader(fvf); }
   static void setPixelShader(IDirect3DDevice8 *d, DWORD shader) { d->SetPixelShader(shader); }
 

@@ -53,6 +53,26 @@ struct KD3DOps<D3D9Traits> {
     if (depth)
       d->SetDepthStencilSurface(depth);
   }
+  // Textures, depth surfaces and the stage states of the pictures.
+  static HRESULT createTexture(IDirect3DDevice9 *d, int w, int h, int levels, DWORD usage,
+                               D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9 **out) {
+    return d->CreateTexture(UINT(w), UINT(h), UINT(levels), usage, format, pool, out, nullptr);
+  }
+  static HRESULT createDepthSurface(IDirect3DDevice9 *d, int w, int h, D3DFORMAT format,
+                                    IDirect3DSurface9 **out) {
+    return d->CreateDepthStencilSurface(UINT(w), UINT(h), format, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                        out, nullptr);
+  }
+  static void setStageFilter(IDirect3DDevice9 *d, DWORD stage, DWORD filter, bool mip) {
+    d->SetSamplerState(stage, D3DSAMP_MAGFILTER, filter);
+    d->SetSamplerState(stage, D3DSAMP_MINFILTER, filter);
+    if (mip)
+      d->SetSamplerState(stage, D3DSAMP_MIPFILTER, filter);
+  }
+  static void setStageAddress(IDirect3DDevice9 *d, DWORD stage, DWORD mode) {
+    d->SetSamplerState(stage, D3DSAMP_ADDRESSU, mode);
+    d->SetSamplerState(stage, D3DSAMP_ADDRESSV, mode);
+  }
   static void setVertexFormat(IDirect3DDevice9 *d, DWORD fvf) { d->SetFVF(fvf); }
   static void setPixelShader(IDirect3DDevice9 *d, IDirect3DPixelShader9 *shader) {
     d->SetPixelShader(shader);

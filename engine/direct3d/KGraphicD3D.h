@@ -9,6 +9,8 @@
 #include "KD3DTraits.h"
 #include "KDrawGeometry.h"
 #include "KGraphic.h"
+#include "KImage.h"
+#include "KRenderTarget.h"
 #include "KMatrix.h"
 #include "KObjectBase.h"
 
@@ -23,7 +25,136 @@ public:
   typedef typename T::Surface Surface;
   typedef typename T::Texture Texture;
 
-  // --- picture state the device hooks rely on
+  KGraphicD3DT();
+  ~KGraphicD3DT() override;
+  KGraphicD3DT(const KGraphicD3DT &) = delete;
+  KGraphicD3DT &operator=(const KGraphicD3DT &) = delete;
+
+  // --- KGraphic
+  void setColorKey(bool enable, uint8_t c1, uint8_t c2, uint8_t c3) override;
+  void setPreferOneBitAlpha(bool prefer) override;
+  void setMipmapping(bool on) override;
+  bool loadImage(const char *fileName, bool hiQuality, bool hasAlpha, bool tiled = false,
+                 int loadMode = K_LOAD_DECODE_AND_UPLOAD, GraphicTile *tiles = nullptr) override;
+  bool loadImageFromMemory(const char *nameForFormat, const uint8_t *data, uint32_t size,
+                           bool hiQuality, bool hasAlpha, bool tiled = false,
+                           int loadMode = K_LOAD_DECODE_AND_UPLOAD,
+                           GraphicTile *tiles = nullptr) override;
+  bool loadImageWithMask(const char *colorFile, const char *maskFile, bool hiQuality,
+                         bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD,
+                         GraphicTile *tiles = nullptr) override;
+  bool loadImageWithMaskFromMemory(const char *colorName, const uint8_t *colorData,
+                                   uint32_t colorSize, const char *maskName,
+                                   const uint8_t *maskData, uint32_t maskSize, bool hiQuality,
+                                   bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD,
+                                   GraphicTile *tiles = nullptr) override;
+  bool loadPixels(uint32_t *pixels, int width, int height, bool hiQuality, bool hasAlpha,
+                  bool tiled = false, GraphicTile *tiles = nullptr) override;
+  void refreshPixels() override;
+  void freeGraphic() override;
+
+  bool createRenderTarget(int width, int height, bool hiQuality, bool alpha, bool depth) override;
+  void requestClear() override;
+  void beginRenderToTarget() override;
+  void endRenderToTarget() override;
+  bool isRenderTargetLost() override;
+  bool captureBackBuffer(PixelCallback callback, bool tiled = false,
+                         GraphicTile *tiles = nullptr) override;
+
+  float getWidth() override;
+  float getHeight() override;
+  float getTextureWidth() override;
+  float getTextureHeight() override;
+
+  void setLinearFiltering(bool linear) override;
+  void setBlendMode(int mode) override;
+  void setBlendFactors(int src, int dst) override;
+  void setWrapMode(int mode) override;
+  void setBlitColor(float r, float g, float b, float a) override;
+
+  void drawPixel(float x, float y, float r, float g, float b, float a) override;
+  void drawLine(float x1, float y1, float x2, float y2, float r, float g, float b,
+                float a) override;
+  void fillRect(float x1, float y1, float x2, float y2, float r, float g, float b,
+                float a) override;
+  void fillQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                float r, float g, float b, float a) override;
+
+  void blitRect(float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy,
+                bool flipX = false, bool flipY = false) override;
+  void blitRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy,
+                           float angle, float zoom, bool flipX = false, bool flipY = false,
+                           float cx = 0, float cy = 0) override;
+  void blitAlphaRect(float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy,
+                     bool flipX = false, bool flipY = false) override;
+  void blitAlphaRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
+                                int16_t dy, float angle, float zoom, float alpha,
+                                bool flipX = false, bool flipY = false, float cx = 0,
+                                float cy = 0) override;
+  void blitAlphaQuad(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3, float sx4,
+                     float sy4, float dx1, float dy1, float dx2, float dy2, float dx3, float dy3,
+                     float dx4, float dy4) override;
+  void blitAlphaRectStretched(float sx1, float sy1, float sx2, float sy2, float dx1, float dy1,
+                              float dx2, float dy2, float alpha = 1, float angle = 0,
+                              bool flipX = false, bool flipY = false, float cx = 0,
+                              float cy = 0) override;
+  void blitRectF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                 bool flipX = false, bool flipY = false) override;
+  void blitRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                            float angle, float zoom, bool flipX = false, bool flipY = false,
+                            float cx = 0, float cy = 0) override;
+  void blitAlphaRectF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                      bool flipX = false, bool flipY = false) override;
+  void blitAlphaRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                                 float angle, float zoom, float alpha, bool flipX = false,
+                                 bool flipY = false, float cx = 0, float cy = 0) override;
+  void blitAlphaRectWithMask(float sx1, float sy1, float sx2, float sy2, KGraphic *mask,
+                             float mx1, float my1, float mx2, float my2, float dx1, float dy1,
+                             float dx2, float dy2, bool flipX = false,
+                             bool flipY = false) override;
+  float getTexCoordDivisorX() override;
+  float getTexCoordDivisorY() override;
+
+  bool isTiled() override;
+  void blitTiledRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
+                                int16_t dy, float angle, float zoom, bool flipX, bool flipY,
+                                float cx, float cy) override;
+  void blitTiledAlphaRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
+                                     int16_t dy, float angle, float zoom, float alpha, bool flipX,
+                                     bool flipY, float cx, float cy) override;
+  void blitTiledRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                                 float angle, float zoom, bool flipX, bool flipY, float cx,
+                                 float cy) override;
+  void blitTiledAlphaRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx,
+                                      float dy, float angle, float zoom, float alpha, bool flipX,
+                                      bool flipY, float cx, float cy) override;
+
+  // --- texture side
+  // Lays the image onto texture pages (the mask, when given, has the image's
+  // size). False when a page could not be made.
+  bool uploadTextures(const uint32_t *pixels, const uint32_t *maskPixels, int width, int height,
+                      bool tiled, GraphicTile *tiles);
+  // Makes page index with the format chosen for the picture, or keeps the one
+  // there when format, size and level count match.
+  bool createTexture(int index, int width, int height, bool renderTarget, int levels);
+  void preparePixels(const uint32_t *src, int srcWidth, int srcHeight, Texture *texture, int x1,
+                     int y1, int x2, int y2, int dstX, int dstY, int level);
+  void preparePixelsWithMask(const uint32_t *src, const uint32_t *mask, int srcWidth,
+                             int srcHeight, Texture *texture, int x1, int y1, int x2, int y2,
+                             int dstX, int dstY, int level);
+  // Rebuilds the picture's device resources from what it kept.
+  bool restore();
+  bool buildRenderTarget(int width, int height, bool hiQuality, bool alpha, bool depth);
+
+  // Hooks of the shared loads.
+  static const char *logPrefix();
+  void forgetSources();
+  void rememberFiles(const char *colorName, const char *maskName);
+  void waitForDevice();
+  bool uploadImpl(const uint32_t *pixels, int width, int height, const uint32_t *mask,
+                  int maskWidth, int maskHeight, bool tiled, GraphicTile *tiles);
+
+  // --- picture state
   // A render target keeps the flag through freeGraphic, so a reset can drop
   // its default-pool texture and build it again.
   bool isRenderTarget;
@@ -33,9 +164,31 @@ public:
   Surface *depthSurface;
   int32_t textureCount;
   Texture *textures[kdraw::kMaxPages];
-
-  // Rebuilds the picture's device resources from what it kept.
-  bool restore();
+  uint8_t colorKeyEnabled;
+  uint32_t colorKey;
+  uint8_t preferOneBitAlpha;
+  uint8_t mipmapping;
+  KImage image;
+  KImage maskImage;
+  uint32_t *callerPixels;
+  // The picture's own copy of the last loadPixels or grab, and its size.
+  uint32_t *ownPixels;
+  int32_t ownWidth, ownHeight;
+  float width, height;
+  uint8_t hiQuality;
+  uint8_t hasAlpha;
+  uint32_t filter;
+  uint32_t blendSrc, blendDst;
+  uint32_t wrapMode;
+  uint8_t blitColorNotWhite;
+  float blitColor[4];
+  int32_t textureFormats[kdraw::kMaxPages];
+  float textureWidths[kdraw::kMaxPages], textureHeights[kdraw::kMaxPages];
+  int32_t tileCount;
+  GraphicTile tiles[kdraw::kMaxTiles];
+  uint8_t clearRequested;
+  char colorFileName[260];
+  char maskFileName[260];
 
   // --- hooks of the Direct3D window
   // At creation and after every reset; null detaches the module.
@@ -51,7 +204,7 @@ public:
   // rectangle in the current view.
   static void fillScreenRect(float x1, float y1, float x2, float y2, float r, float g, float b,
                              float a);
-  // A new, empty picture of this back end (null while it has none).
+  // A new, empty picture of this back end.
   static KGraphic *newPicture();
 
   // --- module state, one set per back end
@@ -60,18 +213,49 @@ public:
   static Device *currentDevice;
   static Surface *backBufferSurface;
   static Surface *backBufferDepthSurface;
-  static kdraw::TargetStack<KGraphicD3DT> renderTargetStack;
+  static kdraw::RenderTargets<KGraphicD3DT> renderTargetStack;
   static KRawMatrix identityWorld;
   static Texture *cachedTexture;
   static float cachedDivisorX, cachedDivisorY;
   static uint32_t cachedFilter, cachedBlendSrc, cachedBlendDst, cachedAddress;
   static bool blendEnabled;
   static bool worldDirty;
+  static const uint32_t kUnset = 0xFFFFFFFFu;
 
   // No texture, divisors 1, filter, blend pair and address unset.
   static void resetCache();
   // Stage 0 without texture, blending off, the identity world.
   static void neutralDeviceState();
+
+private:
+  struct Hooks;
+  void releasePage(int page);
+  long flushAndRetry(int width, int height, uint32_t format, Texture **out);
+  void preparePixelsFrom(const kdraw::PixelSource &src, Texture *texture, int x1, int y1, int x2,
+                         int y2, int dstX, int dstY, int level);
+  // Drawing.
+  bool drawStep(int primitiveType, unsigned count, const void *vertices, unsigned stride,
+                unsigned long fvf);
+  static void identityWorldIfDirty();
+  static void setWorld(const float m[16]);
+  static void pivotWorld(float px, float py, float angle, float zoom, float out[16]);
+  void sendBlend(bool on);
+  void setUntexturedBlend();
+  void bindPage(int page);
+  void bindTextureOpaque(int page);
+  void bindTextureBlended(int page);
+  uint32_t blitColour(float alpha) const;
+  void emitQuad(const kdraw::TexturedQuad &q, float alpha);
+  void drawUntextured(int primitiveType, unsigned count, const kdraw::Point *points, int n,
+                      float r, float g, float b, float a);
+  void blitPlain(float sx1, float sy1, float sx2, float sy2, float dx, float dy, bool flipX,
+                 bool flipY, bool blended);
+  void blitTransformed(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
+                       float angle, float zoom, float alpha, bool flipX, bool flipY, float cx,
+                       float cy, bool blended);
+  void blitTiled(float sx1, float sy1, float sx2, float sy2, float dx, float dy, float angle,
+                 float zoom, float alpha, bool flipX, bool flipY, float cx, float cy,
+                 bool blended);
 };
 
 typedef KGraphicD3DT<D3D9Traits> KGraphicD3D9;

@@ -12,7 +12,7 @@ template <class T> KWindowD3DT<T> *KGraphicD3DT<T>::currentWindow = nullptr;
 template <class T> typename T::Device *KGraphicD3DT<T>::currentDevice = nullptr;
 template <class T> typename T::Surface *KGraphicD3DT<T>::backBufferSurface = nullptr;
 template <class T> typename T::Surface *KGraphicD3DT<T>::backBufferDepthSurface = nullptr;
-template <class T> kdraw::TargetStack<KGraphicD3DT<T>> KGraphicD3DT<T>::renderTargetStack;
+template <class T> kdraw::RenderTargets<KGraphicD3DT<T>> KGraphicD3DT<T>::renderTargetStack;
 template <class T> KRawMatrix KGraphicD3DT<T>::identityWorld;
 template <class T> typename T::Texture *KGraphicD3DT<T>::cachedTexture = nullptr;
 template <class T> float KGraphicD3DT<T>::cachedDivisorX = 1.0f;
@@ -122,19 +122,6 @@ void KGraphicD3DT<T>::restoreAll() {
 }
 
 template <class T>
-void KGraphicD3DT<T>::endFrame() {
-  while (KGraphicD3DT *top = renderTargetStack.top()) {
-    KLog::log("%smissing endRenderToTarget", KD3DOps<T>::prefix);
-    top->endRenderToTarget();
-    if (renderTargetStack.top() == top)
-      renderTargetStack.pop();  // a picture that no longer is a target
-  }
-  resetCache();
-  renderTargetStack.clear();
-  neutralDeviceState();
-}
-
-template <class T>
 void KGraphicD3DT<T>::fillScreenRect(float x1, float y1, float x2, float y2, float r, float g,
                                      float b, float a) {
   if (!(a > 0) || !currentDevice || !currentWindow)
@@ -177,14 +164,6 @@ void KGraphicD3DT<T>::fillScreenRect(float x1, float y1, float x2, float y2, flo
   currentDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex));
 }
 
-// The pictures proper are not part of the back end yet: no picture of it
-// can be made, and the only pictures rebuilt here are render targets.
-template <class T>
-KGraphic *KGraphicD3DT<T>::newPicture() {
-  return nullptr;
-}
-
-template <class T>
-bool KGraphicD3DT<T>::restore() {
-  return false;
-}
+#include "KGraphicD3D_picture_impl.h"
+#include "KGraphicD3D_draw_impl.h"
+#include "KGraphicD3D_target_impl.h"

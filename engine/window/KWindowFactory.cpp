@@ -3,6 +3,7 @@
 #include "KWindow.h"
 #include "KGraphicGL.h"
 #include "KWindowGL.h"
+#include "KGraphicD3D.h"
 #include "KWindowD3D.h"
 
 int currentRendererType = -1;
@@ -27,8 +28,11 @@ KGraphic *createGraphic() {
   switch (currentRendererType) {
   case K_RENDERER_OPENGL:
     return new KGraphicGL;
+  case K_RENDERER_D3D8:
+    return KGraphicD3D::newPicture();
+  case K_RENDERER_D3D9:
+    return KGraphicD3D9::newPicture();
   default:
-    // No Direct3D pictures yet.
     return nullptr;
   }
 }

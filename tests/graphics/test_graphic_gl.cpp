@@ -10,57 +10,16 @@
 #include <vector>
 
 #include "KDrawGeometry.h"
+#include "draw_oracle.h"
 #include "KGraphicGL.h"
 #include "KImage.h"
 #include "KLog.h"
 #include "KWindow.h"
 #include "KWindowGL.h"
 
+using namespace drawtest;
+
 namespace {
-
-const int W = 640, H = 480;
-
-uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-  return r | (g << 8) | (b << 16) | (a << 24);
-}
-
-// Pixel (x, y) holds x and y in red and green, their high bits in blue
-// (always 16 or more, so it is never the black background).
-uint32_t coordPixel(int x, int y, uint32_t a = 255) {
-  return rgba(uint32_t(x & 255), uint32_t(y & 255), 16u + uint32_t(x >> 8) + 4u * uint32_t(y >> 8),
-              a);
-}
-
-std::vector<uint32_t> coordImage(int w, int h, uint32_t a = 255) {
-  std::vector<uint32_t> px(size_t(w) * size_t(h));
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-      px[size_t(y) * w + x] = coordPixel(x, y, a);
-  return px;
-}
-
-// The coordinate image as an image record (to encode).
-bool setCoordImage(KImage &img, int w, int h) {
-  uint32_t *pixels = KImage::allocPixels(w, h);
-  if (!pixels)
-    return false;
-  std::vector<uint32_t> c = coordImage(w, h);
-  std::copy(c.begin(), c.end(), pixels);
-  img.setPixels(w, h, true, pixels);
-  return true;
-}
-
-struct Texel {
-  int x, y;  // -1, -1: background
-  bool operator==(const Texel &o) const { return x == o.x && y == o.y; }
-};
-
-Texel decode(uint32_t p) {
-  const int r = p & 255, g = (p >> 8) & 255, b = (p >> 16) & 255;
-  if (b < 16)
-    return {-1, -1};
-  return {r + 256 * ((b - 16) & 3), g + 256 * ((b - 16) >> 2)};
-}
 
 // The game area of the back buffer, top row first.
 std::vector<uint32_t> grab(KWindowGL *w) {
@@ -72,88 +31,6 @@ std::vector<uint32_t> grab(KWindowGL *w) {
     for (int x = 0; x < W; x++)
       out[size_t(y) * W + x] = rows[size_t(H - 1 - y) * W + x];
   return out;
-}
-
-// What a destination must show: the source texel of each game pixel.
-struct Expected {
-  std::vector<Texel> t = std::vector<Texel>(size_t(W) * H, Texel{-1, -1});
-  Texel &at(int x, int y) { return t[size_t(y) * W + x]; }
-};
-
-// Paints an axis-aligned quad of the geometry core (game space, texture
-// coordinates in source pixels) with nearest sampling at pixel centres.
-void paintQuad(Expected &e, const kdraw::TexturedQuad &q) {
-  const float x0 = q.pos[0].x, x1 = q.pos[1].x, y0 = q.pos[0].y, y1 = q.pos[2].y;
-  const float lo_x = std::fmin(x0, x1), hi_x = std::fmax(x0, x1);
-  const float lo_y = std::fmin(y0, y1), hi_y = std::fmax(y0, y1);
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
-      const float cx = x + 0.5f, cy = y + 0.5f;
-      if (cx < lo_x || cx >= hi_x || cy < lo_y || cy >= hi_y)
-        continue;
-      const float u = q.tex[0].x + (q.tex[1].x - q.tex[0].x) * (cx - x0) / (x1 - x0);
-      const float v = q.tex[0].y + (q.tex[2].y - q.tex[0].y) * (cy - y0) / (y1 - y0);
-      e.at(x, y) = Texel{int(std::floor(u)), int(std::floor(v))};
-    }
-}
-
-// Paints a transformed blit: each pixel centre taken back through the turn and
-// zoom about the pivot into the quad.
-void paintTransformed(Expected &e, float sx1, float sy1, float sx2, float sy2, float dx, float dy,
-                      float angle, float zoom, bool flipX, bool flipY, float cx, float cy) {
-  const float w = sx2 - sx1, h = sy2 - sy1;
-  const kdraw::Pivot p = kdraw::rectPivot(dx, dy, w, h, cx, cy);
-  const double t = angle * 3.14159265358979323846 / 180.0, c = std::cos(t), s = std::sin(t);
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
-      const double ddx = x + 0.5 - p.x, ddy = y + 0.5 - p.y;
-      const double lx = (ddx * c - ddy * s) / zoom + p.ox, ly = (ddx * s + ddy * c) / zoom + p.oy;
-      if (lx < 0 || lx >= w || ly < 0 || ly >= h)
-        continue;
-      const double fx = flipX ? w - lx : lx, fy = flipY ? h - ly : ly;
-      e.at(x, y) = Texel{int(std::floor(sx1 + fx)), int(std::floor(sy1 + fy))};
-    }
-}
-
-// Paints a quad blit whose destination is a parallelogram (so both of its
-// triangles share one affine map): each pixel centre solved for its place
-// between corners 1, 2 and 4 and taken to the same place in the source.
-void paintParallelogram(Expected &e, const kdraw::Point s[4], const kdraw::Point d[4]) {
-  const double ux = d[1].x - d[0].x, uy = d[1].y - d[0].y;
-  const double vx = d[3].x - d[0].x, vy = d[3].y - d[0].y;
-  const double det = ux * vy - uy * vx;
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
-      const double px = x + 0.5 - d[0].x, py = y + 0.5 - d[0].y;
-      const double a = (px * vy - py * vx) / det, b = (ux * py - uy * px) / det;
-      if (a < 0 || a >= 1 || b < 0 || b >= 1)
-        continue;
-      const double sx = s[0].x + a * (s[1].x - s[0].x) + b * (s[3].x - s[0].x);
-      const double sy = s[0].y + a * (s[1].y - s[0].y) + b * (s[3].y - s[0].y);
-      e.at(x, y) = Texel{int(std::floor(sx)), int(std::floor(sy))};
-    }
-}
-
-// Counts the pixels that differ, naming the first few.
-int mismatches(const std::vector<uint32_t> &got, Expected &want, int report = 5) {
-  int bad = 0;
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
-      const Texel g = decode(got[size_t(y) * W + x]);
-      if (g == want.at(x, y))
-        continue;
-      if (bad++ < report)
-        ADD_FAILURE() << "at (" << x << ", " << y << ") got (" << g.x << ", " << g.y
-                      << ") want (" << want.at(x, y).x << ", " << want.at(x, y).y << ")";
-    }
-  return bad;
-}
-
-int channel(uint32_t p, int i) { return int((p >> (8 * i)) & 255); }
-
-bool closeTo(uint32_t p, int r, int g, int b, int tol = 1) {
-  return std::abs(channel(p, 0) - r) <= tol && std::abs(channel(p, 1) - g) <= tol &&
-         std::abs(channel(p, 2) - b) <= tol;
 }
 
 }  // namespace
@@ -185,172 +62,6 @@ protected:
 };
 KWindowGL *GraphicGL::window = nullptr;
 bool GraphicGL::nonSquare = false;
-
-TEST_F(GraphicGL, PlainBlitsLandTexelForTexel) {
-  struct Case {
-    bool squarePages;
-    float sx1, sy1, sx2, sy2;
-    int dx, dy;
-    bool flipX, flipY, alpha;
-  } cases[] = {
-      {false, 0, 0, 32, 32, 100, 50, false, false, false},
-      {false, 0, 0, 32, 32, 100, 50, true, false, false},
-      {false, 5, 7, 45, 30, 0, 0, false, true, true},
-      {true, 5, 7, 45, 30, 600, 460, true, true, true},
-      {true, 0, 0, 48, 40, -10, -20, false, false, false},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << "case dx " << c.dx << " flips " << c.flipX << c.flipY);
-    window->nonSquareTextures = nonSquare && !c.squarePages;
-    std::vector<uint32_t> px = coordImage(48, 40);
-    KGraphicGL g;
-    ASSERT_TRUE(g.loadPixels(px.data(), 48, 40, true, true));
-    window->setWorldView(0, 0, 0, 1, true);
-    if (c.alpha)
-      g.blitAlphaRect(c.sx1, c.sy1, c.sx2, c.sy2, int16_t(c.dx), int16_t(c.dy), c.flipX, c.flipY);
-    else
-      g.blitRect(c.sx1, c.sy1, c.sx2, c.sy2, int16_t(c.dx), int16_t(c.dy), c.flipX, c.flipY);
-    Expected e;
-    paintQuad(e, kdraw::rectQuad(c.sx1, c.sy1, c.sx2, c.sy2, float(c.dx), float(c.dy), c.flipX,
-                                 c.flipY, 1, 1));
-    EXPECT_EQ(mismatches(grab(window), e), 0);
-  }
-}
-
-TEST_F(GraphicGL, TransformedAndStretchedBlits) {
-  std::vector<uint32_t> px = coordImage(64, 32);
-  KGraphicGL g;
-  ASSERT_TRUE(g.loadPixels(px.data(), 64, 32, true, true));
-  struct Case {
-    float angle, zoom;
-    bool flipX, flipY;
-    float cx, cy;
-  } cases[] = {
-      {0, 1, false, false, 7, 3}, {90, 1, false, false, 0, 0}, {180, 1, true, false, 0, 0},
-      {270, 2, false, true, 0, 0}, {0, 2, false, false, -32, -16}, {90, 3, true, true, 10, -4},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << "angle " << c.angle << " zoom " << c.zoom);
-    window->setWorldView(0, 0, 0, 1, true);
-    g.blitRectTransformed(0, 0, 64, 32, 200, 150, c.angle, c.zoom, c.flipX, c.flipY, c.cx, c.cy);
-    Expected e;
-    paintTransformed(e, 0, 0, 64, 32, 200, 150, c.angle, c.zoom, c.flipX, c.flipY, c.cx, c.cy);
-    EXPECT_EQ(mismatches(grab(window), e), 0);
-  }
-  // Zoom 0 or below and alpha 0 draw nothing.
-  window->setWorldView(0, 0, 0, 1, true);
-  g.blitRectTransformed(0, 0, 64, 32, 200, 150, 0, 0);
-  g.blitRectTransformed(0, 0, 64, 32, 200, 150, 0, -1);
-  g.blitAlphaRectTransformed(0, 0, 64, 32, 200, 150, 0, 1, 0);
-  g.blitAlphaRectStretched(0, 0, 64, 32, 0, 0, 640, 480, 0);
-  Expected none;
-  EXPECT_EQ(mismatches(grab(window), none), 0);
-
-  // Stretched over the whole game area.
-  g.blitAlphaRectStretched(0, 0, 64, 32, 0, 0, 640, 480, 1, 0);
-  Expected all;
-  paintQuad(all, kdraw::stretchedQuad(0, 0, 64, 32, 0, 0, 640, 480, false, false, 1, 1));
-  EXPECT_EQ(mismatches(grab(window), all), 0);
-  // A quarter turn of a stretched rectangle about its centre.
-  window->setWorldView(0, 0, 0, 1, true);
-  g.blitAlphaRectStretched(0, 0, 64, 32, 100, 100, 228, 164, 1, 90, true, false);
-  Expected turned;
-  paintTransformed(turned, 0, 0, 64, 32, 100 + 32, 100 + 16, 90, 2, true, false, 0, 0);
-  EXPECT_EQ(mismatches(grab(window), turned), 0);
-}
-
-TEST_F(GraphicGL, TiledPicturesMatchTheirUntiledTwin) {
-  std::vector<uint32_t> px = coordImage(800, 600);
-  KGraphicGL tiled;
-  ASSERT_TRUE(tiled.loadPixels(px.data(), 800, 600, true, true, true));
-  ASSERT_TRUE(tiled.isTiled());
-  EXPECT_EQ(tiled.tileCount, 7);
-  EXPECT_EQ(tiled.textureCount, 2);
-  EXPECT_EQ(tiled.textureWidths[0], 512);
-  EXPECT_EQ(tiled.textureWidths[1], 512);
-
-  struct Case {
-    float sx1, sy1, sx2, sy2, dx, dy;
-    bool flipX, flipY;
-  } cases[] = {
-      {400, 300, 800, 600, 0, 0, false, false},  // across every seam
-      {480, 380, 760, 600, 100, 50, true, false},
-      {0, 400, 640, 600, 0, 100, false, true},
-      {-10, 0, 200, 100, 20, 20, false, false},  // leading cut
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << "source " << c.sx1 << "," << c.sy1);
-    window->setWorldView(0, 0, 0, 1, true);
-    tiled.blitAlphaRectF(c.sx1, c.sy1, c.sx2, c.sy2, c.dx, c.dy, c.flipX, c.flipY);
-    Expected e;
-    const float lead = c.sx1 < 0 ? -c.sx1 : 0;
-    paintQuad(e, kdraw::rectQuad(c.sx1 + lead, c.sy1, c.sx2, c.sy2, c.dx + lead, c.dy, c.flipX,
-                                 c.flipY, 1, 1));
-    EXPECT_EQ(mismatches(grab(window), e), 0);
-  }
-  // One rotation for the whole walk.
-  window->setWorldView(0, 0, 0, 1, true);
-  tiled.blitTiledRectTransformed(400, 300, 800, 600, 120, 40, 90, 1, false, false, 0, 0);
-  Expected e;
-  paintTransformed(e, 400, 300, 800, 600, 120, 40, 90, 1, false, false, 0, 0);
-  EXPECT_EQ(mismatches(grab(window), e), 0);
-
-  // A picture without a built-in layout holds one tile and draws like an
-  // untiled one.
-  std::vector<uint32_t> small = coordImage(100, 60);
-  KGraphicGL one;
-  ASSERT_TRUE(one.loadPixels(small.data(), 100, 60, true, true, true));
-  EXPECT_EQ(one.tileCount, 1);
-  window->setWorldView(0, 0, 0, 1, true);
-  one.blitRect(0, 0, 100, 60, 10, 10);
-  Expected single;
-  paintQuad(single, kdraw::rectQuad(0, 0, 100, 60, 10, 10, false, false, 1, 1));
-  EXPECT_EQ(mismatches(grab(window), single), 0);
-}
-
-TEST_F(GraphicGL, QuadBlitsOnUntiledAndTiledPictures) {
-  typedef kdraw::Point P;
-  struct Case {
-    const char *what;
-    bool tiled;
-    P s[4], d[4];
-  } cases[] = {
-      {"enlarged twice", false, {{0, 0}, {64, 0}, {64, 64}, {0, 64}},
-       {{10, 10}, {138, 10}, {138, 138}, {10, 138}}},
-      {"quarter turn", false, {{0, 0}, {64, 0}, {64, 64}, {0, 64}},
-       {{300, 100}, {300, 164}, {236, 164}, {236, 100}}},
-      {"mirrored", false, {{64, 0}, {0, 0}, {0, 48}, {64, 48}},
-       {{400, 300}, {464, 300}, {464, 348}, {400, 348}}},
-      {"tiled, across every seam", true, {{100, 50}, {740, 50}, {740, 530}, {100, 530}},
-       {{0, 0}, {640, 0}, {640, 480}, {0, 480}}},
-      {"tiled, turned", true, {{400, 300}, {700, 300}, {700, 500}, {400, 500}},
-       {{420, 40}, {420, 340}, {220, 340}, {220, 40}}},
-  };
-  std::vector<uint32_t> small = coordImage(64, 64), big = coordImage(800, 600);
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    KGraphicGL g;
-    if (c.tiled)
-      ASSERT_TRUE(g.loadPixels(big.data(), 800, 600, true, true, true));
-    else
-      ASSERT_TRUE(g.loadPixels(small.data(), 64, 64, true, true));
-    window->setWorldView(0, 0, 0, 1, true);
-    g.blitAlphaQuad(c.s[0].x, c.s[0].y, c.s[1].x, c.s[1].y, c.s[2].x, c.s[2].y, c.s[3].x,
-                    c.s[3].y, c.d[0].x, c.d[0].y, c.d[1].x, c.d[1].y, c.d[2].x, c.d[2].y,
-                    c.d[3].x, c.d[3].y);
-    Expected e;
-    paintParallelogram(e, c.s, c.d);
-    EXPECT_EQ(mismatches(grab(window), e), 0);
-  }
-  // A source quadrilateral without area (all corners on one line) draws
-  // nothing on a tiled picture instead of dividing by zero.
-  KGraphicGL g;
-  ASSERT_TRUE(g.loadPixels(big.data(), 800, 600, true, true, true));
-  window->setWorldView(0, 0, 0, 1, true);
-  g.blitAlphaQuad(0, 0, 100, 100, 200, 200, 300, 300, 0, 0, 640, 0, 640, 480, 0, 480);
-  Expected none;
-  EXPECT_EQ(mismatches(grab(window), none), 0);
-}
 
 TEST_F(GraphicGL, TileIntakeAndTileResets) {
   std::vector<uint32_t> px = coordImage(32, 32);
@@ -443,50 +154,6 @@ TEST_F(GraphicGL, MipChainsAndPagesWithoutMips) {
   Expected l;
   paintQuad(l, kdraw::rectQuad(0, 0, 32, 32, 0, 0, false, false, 1, 1));
   EXPECT_EQ(mismatches(grab(window), l), 0);
-}
-
-TEST_F(GraphicGL, PrimitivesAndBlending) {
-  KGraphicGL g;
-  // fillRect at alpha 0 draws nothing; at 0.5 it mixes half and half.
-  g.fillRect(0, 0, 640, 480, 1, 1, 1, 0);
-  g.fillRect(10, 10, 110, 60, 1, 0, 0, 1);
-  g.fillRect(60, 10, 160, 60, 0, 0, 1, 0.5f);
-  // Clockwise corners fill the whole quadrilateral.
-  g.fillQuad(200, 200, 300, 200, 300, 300, 200, 300, 0, 1, 0, 1);
-  g.drawLine(0, 400.5f, 640, 400.5f, 1, 1, 0, 1);
-  std::vector<uint32_t> px = grab(window);
-  EXPECT_TRUE(closeTo(px[5 * W + 5], 0, 0, 0));
-  EXPECT_TRUE(closeTo(px[30 * W + 30], 255, 0, 0));
-  EXPECT_TRUE(closeTo(px[30 * W + 80], 128, 0, 128)) << std::hex << px[30 * W + 80];
-  EXPECT_TRUE(closeTo(px[30 * W + 140], 0, 0, 128));
-  EXPECT_TRUE(closeTo(px[201 * W + 201], 0, 255, 0));
-  EXPECT_TRUE(closeTo(px[298 * W + 298], 0, 255, 0));
-  EXPECT_TRUE(closeTo(px[201 * W + 298], 0, 255, 0));
-  EXPECT_TRUE(closeTo(px[298 * W + 201], 0, 255, 0));
-  EXPECT_TRUE(closeTo(px[400 * W + 320], 255, 255, 0));
-
-  // Alpha blits: extra alpha and blit colour alpha multiply.
-  std::vector<uint32_t> white(16 * 16, rgba(255, 255, 255, 255));
-  KGraphicGL w;
-  ASSERT_TRUE(w.loadPixels(white.data(), 16, 16, true, true));
-  window->setWorldView(0, 0, 0, 1, true);
-  w.blitAlphaRectTransformed(0, 0, 16, 16, 0, 0, 0, 1, 0.5f);
-  w.setBlitColor(1, 1, 1, 0.5f);
-  w.blitAlphaRectTransformed(0, 0, 16, 16, 20, 0, 0, 1, 0.5f);
-  w.setBlitColor(2, -1, 0.5f, 1);  // clamped to (1, 0, 0.5, 1)
-  EXPECT_TRUE(w.blitColorNotWhite);
-  w.blitAlphaRect(0, 0, 16, 16, 40, 0);
-  w.setBlitColor(1, 1, 1, 1);
-  EXPECT_FALSE(w.blitColorNotWhite);
-  w.setBlendMode(K_BLEND_ADDITIVE);
-  g.fillRect(60, 0, 76, 16, 0.25f, 0, 0, 1);
-  w.setBlitColor(0, 0.5f, 0, 1);
-  w.blitAlphaRect(0, 0, 16, 16, 60, 0);
-  px = grab(window);
-  EXPECT_TRUE(closeTo(px[8 * W + 8], 128, 128, 128));
-  EXPECT_TRUE(closeTo(px[8 * W + 28], 64, 64, 64, 2));
-  EXPECT_TRUE(closeTo(px[8 * W + 48], 255, 0, 128));
-  EXPECT_TRUE(closeTo(px[8 * W + 68], 64, 128, 0, 2));
 }
 
 TEST_F(GraphicGL, StateCacheSendsOnlyChanges) {

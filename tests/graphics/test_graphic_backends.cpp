@@ -1,0 +1,315 @@
+// The drawing of every back end against one oracle: the same case tables
+// run on OpenGL, Direct3D 9 and Direct3D 8, each reading its back buffer
+// before the flip. Nearest filtering at whole pixels must land texel for
+// texel; blended colours within 1 per channel.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "KDrawGeometry.h"
+#include "KGraphicD3D.h"
+#include "KGraphicGL.h"
+#include "KImage.h"
+#include "KWindow.h"
+#include "KWindowD3D.h"
+#include "KWindowGL.h"
+#include "draw_oracle.h"
+
+using namespace drawtest;
+
+namespace {
+
+struct OpenGL {
+  typedef KWindowGL Window;
+  typedef KGraphicGL Picture;
+  static constexpr int type = K_RENDERER_OPENGL;
+  static void endFrame() { KGraphicGL::endFrame(); }
+  // The game area of the back buffer, top row first.
+  static std::vector<uint32_t> grab(Window *w) {
+    std::vector<uint32_t> rows(size_t(W) * H), out(size_t(W) * H);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(w->actualX, w->actualY, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++)
+        out[size_t(y) * W + x] = rows[size_t(H - 1 - y) * W + x];
+    return out;
+  }
+  static bool masks(Window *w) { return w->multitextureSupported; }
+};
+
+template <class Win, class Pic, int Type>
+struct Direct3D {
+  typedef Win Window;
+  typedef Pic Picture;
+  static constexpr int type = Type;
+  static void endFrame() { Pic::endFrame(); }
+  static std::vector<uint32_t> grab(Window *w) {
+    KImage image;
+    std::vector<uint32_t> out(size_t(W) * H, 0);
+    if (!w->getBackBufferAsImage(W, H, &image) || !image.getPixels()) {
+      ADD_FAILURE() << "the back buffer could not be read";
+      return out;
+    }
+    std::copy(image.getPixels(), image.getPixels() + out.size(), out.begin());
+    return out;
+  }
+  static bool masks(Window *) { return true; }
+};
+typedef Direct3D<KWindowD3D9, KGraphicD3D9, K_RENDERER_D3D9> Direct3D9;
+typedef Direct3D<KWindowD3D, KGraphicD3D, K_RENDERER_D3D8> Direct3D8;
+
+}  // namespace
+
+template <class B>
+class Pictures : public ::testing::Test {
+protected:
+  static typename B::Window *window;
+  static bool nonSquare;
+
+  static void SetUpTestSuite() {
+    window = static_cast<typename B::Window *>(createWindow(B::type, false));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->createGameWindow(W, H, 32, true, "Tobrel drawing test"));
+    nonSquare = window->nonSquareTextures;
+  }
+  static void TearDownTestSuite() {
+    delete window;
+    window = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(window, nullptr);
+    window->nonSquareTextures = nonSquare;
+    B::endFrame();
+    window->setClearColor(0, 0, 0, 1);
+    window->setWorldView(0, 0, 0, 1, true);
+  }
+  void TearDown() override {
+    if (window)
+      window->flipBackBuffer(false);
+  }
+  std::vector<uint32_t> grab() { return B::grab(window); }
+};
+template <class B>
+typename B::Window *Pictures<B>::window = nullptr;
+template <class B>
+bool Pictures<B>::nonSquare = false;
+
+typedef ::testing::Types<OpenGL, Direct3D9, Direct3D8> Backends;
+TYPED_TEST_SUITE(Pictures, Backends);
+
+TYPED_TEST(Pictures, PlainBlitsLandTexelForTexel) {
+  typedef typename TypeParam::Picture Picture;
+  struct Case {
+    bool squarePages;
+    float sx1, sy1, sx2, sy2;
+    int dx, dy;
+    bool flipX, flipY, alpha;
+  } cases[] = {
+      {false, 0, 0, 32, 32, 100, 50, false, false, false},
+      {false, 0, 0, 32, 32, 100, 50, true, false, false},
+      {false, 5, 7, 45, 30, 0, 0, false, true, true},
+      {true, 5, 7, 45, 30, 600, 460, true, true, true},
+      {true, 0, 0, 48, 40, -10, -20, false, false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "case dx " << c.dx << " flips " << c.flipX << c.flipY);
+    this->window->nonSquareTextures = this->nonSquare && !c.squarePages;
+    std::vector<uint32_t> px = coordImage(48, 40);
+    Picture g;
+    ASSERT_TRUE(g.loadPixels(px.data(), 48, 40, true, true));
+    this->window->setWorldView(0, 0, 0, 1, true);
+    if (c.alpha)
+      g.blitAlphaRect(c.sx1, c.sy1, c.sx2, c.sy2, int16_t(c.dx), int16_t(c.dy), c.flipX, c.flipY);
+    else
+      g.blitRect(c.sx1, c.sy1, c.sx2, c.sy2, int16_t(c.dx), int16_t(c.dy), c.flipX, c.flipY);
+    Expected e;
+    paintQuad(e, kdraw::rectQuad(c.sx1, c.sy1, c.sx2, c.sy2, float(c.dx), float(c.dy), c.flipX,
+                                 c.flipY, 1, 1));
+    EXPECT_EQ(mismatches(this->grab(), e), 0);
+  }
+}
+
+TYPED_TEST(Pictures, TransformedAndStretchedBlits) {
+  typedef typename TypeParam::Picture Picture;
+  std::vector<uint32_t> px = coordImage(64, 32);
+  Picture g;
+  ASSERT_TRUE(g.loadPixels(px.data(), 64, 32, true, true));
+  struct Case {
+    float angle, zoom;
+    bool flipX, flipY;
+    float cx, cy;
+  } cases[] = {
+      {0, 1, false, false, 7, 3}, {90, 1, false, false, 0, 0}, {180, 1, true, false, 0, 0},
+      {270, 2, false, true, 0, 0}, {0, 2, false, false, -32, -16}, {90, 3, true, true, 10, -4},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "angle " << c.angle << " zoom " << c.zoom);
+    this->window->setWorldView(0, 0, 0, 1, true);
+    g.blitRectTransformed(0, 0, 64, 32, 200, 150, c.angle, c.zoom, c.flipX, c.flipY, c.cx, c.cy);
+    Expected e;
+    paintTransformed(e, 0, 0, 64, 32, 200, 150, c.angle, c.zoom, c.flipX, c.flipY, c.cx, c.cy);
+    EXPECT_EQ(mismatches(this->grab(), e), 0);
+  }
+  // Zoom 0 or below and alpha 0 draw nothing.
+  this->window->setWorldView(0, 0, 0, 1, true);
+  g.blitRectTransformed(0, 0, 64, 32, 200, 150, 0, 0);
+  g.blitRectTransformed(0, 0, 64, 32, 200, 150, 0, -1);
+  g.blitAlphaRectTransformed(0, 0, 64, 32, 200, 150, 0, 1, 0);
+  g.blitAlphaRectStretched(0, 0, 64, 32, 0, 0, 640, 480, 0);
+  Expected none;
+  EXPECT_EQ(mismatches(this->grab(), none), 0);
+
+  // Stretched over the whole game area.
+  g.blitAlphaRectStretched(0, 0, 64, 32, 0, 0, 640, 480, 1, 0);
+  Expected all;
+  paintQuad(all, kdraw::stretchedQuad(0, 0, 64, 32, 0, 0, 640, 480, false, false, 1, 1));
+  EXPECT_EQ(mismatches(this->grab(), all), 0);
+  // A quarter turn of a stretched rectangle about its centre.
+  this->window->setWorldView(0, 0, 0, 1, true);
+  g.blitAlphaRectStretched(0, 0, 64, 32, 100, 100, 228, 164, 1, 90, true, false);
+  Expected turned;
+  paintTransformed(turned, 0, 0, 64, 32, 100 + 32, 100 + 16, 90, 2, true, false, 0, 0);
+  EXPECT_EQ(mismatches(this->grab(), turned), 0);
+}
+
+TYPED_TEST(Pictures, TiledPicturesMatchTheirUntiledTwin) {
+  typedef typename TypeParam::Picture Picture;
+  std::vector<uint32_t> px = coordImage(800, 600);
+  Picture tiled;
+  ASSERT_TRUE(tiled.loadPixels(px.data(), 800, 600, true, true, true));
+  ASSERT_TRUE(tiled.isTiled());
+  EXPECT_EQ(tiled.tileCount, 7);
+  EXPECT_EQ(tiled.textureCount, 2);
+  EXPECT_EQ(tiled.textureWidths[0], 512);
+  EXPECT_EQ(tiled.textureWidths[1], 512);
+
+  struct Case {
+    float sx1, sy1, sx2, sy2, dx, dy;
+    bool flipX, flipY;
+  } cases[] = {
+      {400, 300, 800, 600, 0, 0, false, false},  // across every seam
+      {480, 380, 760, 600, 100, 50, true, false},
+      {0, 400, 640, 600, 0, 100, false, true},
+      {-10, 0, 200, 100, 20, 20, false, false},  // leading cut
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "source " << c.sx1 << "," << c.sy1);
+    this->window->setWorldView(0, 0, 0, 1, true);
+    tiled.blitAlphaRectF(c.sx1, c.sy1, c.sx2, c.sy2, c.dx, c.dy, c.flipX, c.flipY);
+    Expected e;
+    const float lead = c.sx1 < 0 ? -c.sx1 : 0;
+    paintQuad(e, kdraw::rectQuad(c.sx1 + lead, c.sy1, c.sx2, c.sy2, c.dx + lead, c.dy, c.flipX,
+                                 c.flipY, 1, 1));
+    EXPECT_EQ(mismatches(this->grab(), e), 0);
+  }
+  // One rotation for the whole walk.
+  this->window->setWorldView(0, 0, 0, 1, true);
+  tiled.blitTiledRectTransformed(400, 300, 800, 600, 120, 40, 90, 1, false, false, 0, 0);
+  Expected e;
+  paintTransformed(e, 400, 300, 800, 600, 120, 40, 90, 1, false, false, 0, 0);
+  EXPECT_EQ(mismatches(this->grab(), e), 0);
+
+  // A picture without a built-in layout holds one tile and draws like an
+  // untiled one.
+  std::vector<uint32_t> small = coordImage(100, 60);
+  Picture one;
+  ASSERT_TRUE(one.loadPixels(small.data(), 100, 60, true, true, true));
+  EXPECT_EQ(one.tileCount, 1);
+  this->window->setWorldView(0, 0, 0, 1, true);
+  one.blitRect(0, 0, 100, 60, 10, 10);
+  Expected single;
+  paintQuad(single, kdraw::rectQuad(0, 0, 100, 60, 10, 10, false, false, 1, 1));
+  EXPECT_EQ(mismatches(this->grab(), single), 0);
+}
+
+TYPED_TEST(Pictures, QuadBlitsOnUntiledAndTiledPictures) {
+  typedef typename TypeParam::Picture Picture;
+  typedef kdraw::Point P;
+  struct Case {
+    const char *what;
+    bool tiled;
+    P s[4], d[4];
+  } cases[] = {
+      {"enlarged twice", false, {{0, 0}, {64, 0}, {64, 64}, {0, 64}},
+       {{10, 10}, {138, 10}, {138, 138}, {10, 138}}},
+      {"quarter turn", false, {{0, 0}, {64, 0}, {64, 64}, {0, 64}},
+       {{300, 100}, {300, 164}, {236, 164}, {236, 100}}},
+      {"mirrored", false, {{64, 0}, {0, 0}, {0, 48}, {64, 48}},
+       {{400, 300}, {464, 300}, {464, 348}, {400, 348}}},
+      {"tiled, across every seam", true, {{100, 50}, {740, 50}, {740, 530}, {100, 530}},
+       {{0, 0}, {640, 0}, {640, 480}, {0, 480}}},
+      {"tiled, turned", true, {{400, 300}, {700, 300}, {700, 500}, {400, 500}},
+       {{420, 40}, {420, 340}, {220, 340}, {220, 40}}},
+  };
+  std::vector<uint32_t> small = coordImage(64, 64), big = coordImage(800, 600);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Picture g;
+    if (c.tiled)
+      ASSERT_TRUE(g.loadPixels(big.data(), 800, 600, true, true, true));
+    else
+      ASSERT_TRUE(g.loadPixels(small.data(), 64, 64, true, true));
+    this->window->setWorldView(0, 0, 0, 1, true);
+    g.blitAlphaQuad(c.s[0].x, c.s[0].y, c.s[1].x, c.s[1].y, c.s[2].x, c.s[2].y, c.s[3].x,
+                    c.s[3].y, c.d[0].x, c.d[0].y, c.d[1].x, c.d[1].y, c.d[2].x, c.d[2].y,
+                    c.d[3].x, c.d[3].y);
+    Expected e;
+    paintParallelogram(e, c.s, c.d);
+    EXPECT_EQ(mismatches(this->grab(), e), 0);
+  }
+  // A source quadrilateral without area (all corners on one line) draws
+  // nothing on a tiled picture instead of dividing by zero.
+  Picture g;
+  ASSERT_TRUE(g.loadPixels(big.data(), 800, 600, true, true, true));
+  this->window->setWorldView(0, 0, 0, 1, true);
+  g.blitAlphaQuad(0, 0, 100, 100, 200, 200, 300, 300, 0, 0, 640, 0, 640, 480, 0, 480);
+  Expected none;
+  EXPECT_EQ(mismatches(this->grab(), none), 0);
+}
+
+TYPED_TEST(Pictures, PrimitivesAndBlending) {
+  typedef typename TypeParam::Picture Picture;
+  Picture g;
+  // fillRect at alpha 0 draws nothing; at 0.5 it mixes half and half.
+  g.fillRect(0, 0, 640, 480, 1, 1, 1, 0);
+  g.fillRect(10, 10, 110, 60, 1, 0, 0, 1);
+  g.fillRect(60, 10, 160, 60, 0, 0, 1, 0.5f);
+  // Clockwise corners fill the whole quadrilateral.
+  g.fillQuad(200, 200, 300, 200, 300, 300, 200, 300, 0, 1, 0, 1);
+  g.drawLine(0, 400.5f, 640, 400.5f, 1, 1, 0, 1);
+  std::vector<uint32_t> px = this->grab();
+  EXPECT_TRUE(closeTo(px[5 * W + 5], 0, 0, 0));
+  EXPECT_TRUE(closeTo(px[30 * W + 30], 255, 0, 0));
+  EXPECT_TRUE(closeTo(px[30 * W + 80], 128, 0, 128)) << std::hex << px[30 * W + 80];
+  EXPECT_TRUE(closeTo(px[30 * W + 140], 0, 0, 128));
+  EXPECT_TRUE(closeTo(px[201 * W + 201], 0, 255, 0));
+  EXPECT_TRUE(closeTo(px[298 * W + 298], 0, 255, 0));
+  EXPECT_TRUE(closeTo(px[201 * W + 298], 0, 255, 0));
+  EXPECT_TRUE(closeTo(px[298 * W + 201], 0, 255, 0));
+  EXPECT_TRUE(closeTo(px[400 * W + 320], 255, 255, 0));
+
+  // Alpha blits: extra alpha and blit colour alpha multiply.
+  std::vector<uint32_t> white(16 * 16, rgba(255, 255, 255, 255));
+  Picture w;
+  ASSERT_TRUE(w.loadPixels(white.data(), 16, 16, true, true));
+  this->window->setWorldView(0, 0, 0, 1, true);
+  w.blitAlphaRectTransformed(0, 0, 16, 16, 0, 0, 0, 1, 0.5f);
+  w.setBlitColor(1, 1, 1, 0.5f);
+  w.blitAlphaRectTransformed(0, 0, 16, 16, 20, 0, 0, 1, 0.5f);
+  w.setBlitColor(2, -1, 0.5f, 1);  // clamped to (1, 0, 0.5, 1)
+  EXPECT_TRUE(w.blitColorNotWhite);
+  w.blitAlphaRect(0, 0, 16, 16, 40, 0);
+  w.setBlitColor(1, 1, 1, 1);
+  EXPECT_FALSE(w.blitColorNotWhite);
+  w.setBlendMode(K_BLEND_ADDITIVE);
+  g.fillRect(60, 0, 76, 16, 0.25f, 0, 0, 1);
+  w.setBlitColor(0, 0.5f, 0, 1);
+  w.blitAlphaRect(0, 0, 16, 16, 60, 0);
+  px = this->grab();
+  EXPECT_TRUE(closeTo(px[8 * W + 8], 128, 128, 128));
+  EXPECT_TRUE(closeTo(px[8 * W + 28], 64, 64, 64, 2));
+  EXPECT_TRUE(closeTo(px[8 * W + 48], 255, 0, 128));
+  EXPECT_TRUE(closeTo(px[8 * W + 68], 64, 128, 0, 2));
+}
+
