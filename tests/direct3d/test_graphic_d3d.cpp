@@ -1,0 +1,333 @@
+// The Direct3D 9 and 8 pictures' texture side on Wine's real devices: the
+// format chosen from the window's probes and the texels each format holds,
+// read back with LockRect; mip chains, reuse, the restore sources, failed
+// uploads, and draws that must not happen.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../graphics/draw_oracle.h"
+#include "KD3DTextureFormats.h"
+#include "KGraphicD3D.h"
+#include "KGraphicGL.h"
+#include "KWindowD3D.h"
+#include "d3d_test_util.h"
+#include "d3d_texture_read.h"
+
+using namespace drawtest;
+using d3dtest::countInLog;
+using d3dtest::clearLog;
+
+namespace {
+
+// The texels writeTextureRect makes of the rectangle, laid out as the level
+// read back (its pitch and size).
+std::vector<uint8_t> expectedLevel(const d3dtest::LevelBytes &got, const kdraw::PixelSource &src,
+                                   int x2, int y2) {
+  std::vector<uint8_t> want(got.bytes.size(), 0);
+  kd3d::writeTextureRect(src, got.format, want.data(), got.pitch, got.width, got.height, 0, 0, x2,
+                         y2, 0, 0);
+  return want;
+}
+
+// Compares the rows the image covers (the rest of a level is padding).
+int differingBytes(const d3dtest::LevelBytes &got, const std::vector<uint8_t> &want, int w,
+                   int h) {
+  const int bpp = kd3d::textureBytesPerPixel(got.format);
+  int bad = 0;
+  for (int y = 0; y < h && y < got.height; y++)
+    for (int x = 0; x < w * bpp && x < got.pitch; x++)
+      if (got.bytes[size_t(y) * got.pitch + x] != want[size_t(y) * got.pitch + x])
+        bad++;
+  return bad;
+}
+
+bool writeFile(const char *name, const uint8_t *data, uint32_t size) {
+  FILE *f = std::fopen(name, "wb");
+  if (!f)
+    return false;
+  const bool ok = std::fwrite(data, 1, size, f) == size;
+  std::fclose(f);
+  return ok;
+}
+
+bool writePng(const char *name, const std::vector<uint32_t> &px, int w, int h) {
+  KImage img;
+  uint32_t *p = KImage::allocPixels(w, h);
+  if (!p)
+    return false;
+  std::copy(px.begin(), px.end(), p);
+  img.setPixels(w, h, true, p);
+  uint8_t *file = nullptr;
+  uint32_t size = 0;
+  if (!img.encode(KImage::PNG, &file, &size, 0))
+    return false;
+  const bool ok = writeFile(name, file, size);
+  delete[] file;
+  return ok;
+}
+
+}  // namespace
+
+template <class Win>
+class D3DPictures : public ::testing::Test {
+protected:
+  typedef d3dtest::Backend<Win> B;
+  typedef typename B::Module Picture;
+  static Win *window;
+  static uint8_t probed[7];
+
+  static void SetUpTestSuite() {
+    window = static_cast<Win *>(createWindow(B::type, false));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->createGameWindow(W, H, 32, true, "Tobrel picture test"));
+    std::memcpy(probed, window->textureFormats, 7);
+  }
+  static void TearDownTestSuite() {
+    delete window;
+    window = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(window, nullptr);
+    std::memcpy(window->textureFormats, probed, 7);
+    window->deviceLost = false;
+    Picture::endFrame();
+    window->setClearColor(0, 0, 0, 1);
+    window->setWorldView(0, 0, 0, 1, true);
+  }
+  void TearDown() override {
+    if (window) {
+      std::memcpy(window->textureFormats, probed, 7);
+      window->flipBackBuffer(false);
+    }
+  }
+  std::vector<uint32_t> grab() {
+    KImage image;
+    std::vector<uint32_t> out(size_t(W) * H, 0);
+    if (window->getBackBufferAsImage(W, H, &image) && image.getPixels())
+      std::copy(image.getPixels(), image.getPixels() + out.size(), out.begin());
+    return out;
+  }
+};
+template <class Win>
+Win *D3DPictures<Win>::window = nullptr;
+template <class Win>
+uint8_t D3DPictures<Win>::probed[7];
+
+typedef ::testing::Types<KWindowD3D9, KWindowD3D> Backends;
+TYPED_TEST_SUITE(D3DPictures, Backends);
+
+TYPED_TEST(D3DPictures, EachFormatHoldsThePackedTexels) {
+  typedef typename TestFixture::Picture Picture;
+  // Flags in probe order: X1R5G5B5, R5G6B5, A1R5G5B5, A4R4G4B4, R8G8B8,
+  // X8R8G8B8, A8R8G8B8. Wine offers no R8G8B8 textures, so that row is
+  // reached only where the adapter has them.
+  struct Case {
+    uint8_t flags[7];
+    bool hiQ, alpha, oneBit;
+    uint32_t want;
+  } cases[] = {
+      {{1, 1, 1, 1, 1, 1, 1}, true, true, false, kd3d::TEX_A8R8G8B8},
+      {{1, 1, 1, 1, 0, 1, 0}, true, false, false, kd3d::TEX_X8R8G8B8},
+      {{1, 1, 1, 1, 0, 0, 0}, false, false, false, kd3d::TEX_R5G6B5},
+      {{1, 0, 1, 1, 0, 0, 0}, false, false, false, kd3d::TEX_X1R5G5B5},
+      {{1, 1, 1, 1, 0, 0, 0}, false, true, true, kd3d::TEX_A1R5G5B5},
+      {{1, 1, 0, 1, 0, 0, 0}, false, true, true, kd3d::TEX_A4R4G4B4},
+  };
+  // A keyed magenta pixel beside opaque colours: keyed and bled in the alpha
+  // formats, magenta in the opaque ones.
+  std::vector<uint32_t> px = coordImage(6, 4);
+  px[1 * 6 + 2] = rgba(255, 0, 255, 255);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << c.want);
+    std::memcpy(this->window->textureFormats, c.flags, 7);
+    Picture g;
+    g.setColorKey(true, 255, 0, 255);
+    g.setPreferOneBitAlpha(c.oneBit);
+    ASSERT_TRUE(g.loadPixels(px.data(), 6, 4, c.hiQ, c.alpha));
+    EXPECT_EQ(g.textureFormats[0], int32_t(c.want));
+    d3dtest::LevelBytes got;
+    ASSERT_TRUE(d3dtest::readLevel(g.textures[0], 0, &got));
+    EXPECT_EQ(got.format, c.want);
+    const kdraw::PixelSource src{px.data(), 6, 4, nullptr, 0, 0, true,
+                                 kdraw::packColorKey(255, 0, 255)};
+    EXPECT_EQ(differingBytes(got, expectedLevel(got, src, 6, 4), 6, 4), 0);
+  }
+
+  // The mask form: alpha from the mask's green byte.
+  std::memcpy(this->window->textureFormats, this->probed, 7);
+  std::vector<uint32_t> mask(24);
+  for (int i = 0; i < 24; i++)
+    mask[i] = rgba(0, uint32_t(i * 10), 0, 255);
+  ASSERT_TRUE(writePng("colour.png", px, 6, 4));
+  ASSERT_TRUE(writePng("mask.png", mask, 6, 4));
+  Picture m;
+  ASSERT_TRUE(m.loadImageWithMask("colour.png", "mask.png", true));
+  d3dtest::LevelBytes got;
+  ASSERT_TRUE(d3dtest::readLevel(m.textures[0], 0, &got));
+  EXPECT_EQ(got.format, uint32_t(kd3d::TEX_A8R8G8B8));
+  const kdraw::PixelSource src{px.data(), 6, 4, mask.data(), 6, 4, false, 0};
+  EXPECT_EQ(differingBytes(got, expectedLevel(got, src, 6, 4), 6, 4), 0);
+}
+
+TYPED_TEST(D3DPictures, MipChainsAndTextureReuse) {
+  typedef typename TestFixture::Picture Picture;
+  std::vector<uint32_t> px = coordImage(100, 100);
+  Picture g;
+  g.setMipmapping(true);
+  ASSERT_TRUE(g.loadPixels(px.data(), 100, 100, true, true));
+  EXPECT_EQ(g.textureWidths[0], 128);
+  d3dtest::LevelBytes level1;
+  ASSERT_TRUE(d3dtest::readLevel(g.textures[0], 1, &level1));
+  EXPECT_EQ(level1.levels, 2);
+  EXPECT_EQ(level1.width, 64);
+  // The second level holds the image resampled to 50x50.
+  KImage half;
+  uint32_t *hp = KImage::allocPixels(100, 100);
+  std::copy(px.begin(), px.end(), hp);
+  half.setPixels(100, 100, true, hp);
+  half.resample(50, 50);
+  const kdraw::PixelSource hs{half.getPixels(), 50, 50, nullptr, 0, 0, false, 0};
+  EXPECT_EQ(differingBytes(level1, expectedLevel(level1, hs, 50, 50), 50, 50), 0);
+
+  // Same size, format and levels: the texture stays. The same size without
+  // mips needs a chain of another length: a new texture of one level.
+  auto *first = g.textures[0];
+  ASSERT_TRUE(g.loadPixels(px.data(), 100, 100, true, true));
+  EXPECT_EQ(g.textures[0], first);
+  g.setMipmapping(false);
+  ASSERT_TRUE(g.loadPixels(px.data(), 100, 100, true, true));
+  d3dtest::LevelBytes level0;
+  ASSERT_TRUE(d3dtest::readLevel(g.textures[0], 0, &level0));
+  EXPECT_EQ(level0.levels, 1);
+  // A 256x256 mipmapped page has three levels, a 64x64 one one.
+  Picture big, small;
+  big.setMipmapping(true);
+  small.setMipmapping(true);
+  std::vector<uint32_t> b = coordImage(256, 256);
+  ASSERT_TRUE(big.loadPixels(b.data(), 256, 256, true, true));
+  ASSERT_TRUE(small.loadPixels(b.data(), 64, 64, true, true));
+  ASSERT_TRUE(d3dtest::readLevel(big.textures[0], 0, &level0));
+  EXPECT_EQ(level0.levels, 3);
+  ASSERT_TRUE(d3dtest::readLevel(small.textures[0], 0, &level0));
+  EXPECT_EQ(level0.levels, 1);
+}
+
+TYPED_TEST(D3DPictures, LoadsKeepOneSourceToRebuildFrom) {
+  typedef typename TestFixture::Picture Picture;
+  std::vector<uint32_t> px = coordImage(40, 30), mask(40 * 30, rgba(0, 255, 0, 255));
+  ASSERT_TRUE(writePng("c40.png", px, 40, 30));
+  ASSERT_TRUE(writePng("m40.png", mask, 40, 30));
+  std::vector<uint32_t> small(8 * 8, rgba(200, 10, 10, 255));
+
+  // Pixels, then a file of another size: refreshPixels has nothing to copy
+  // from (the old array is 8x8, the picture 40x30).
+  Picture g;
+  ASSERT_TRUE(g.loadPixels(small.data(), 8, 8, true, true));
+  ASSERT_TRUE(g.loadImage("c40.png", true, true));
+  EXPECT_EQ(g.callerPixels, nullptr);
+  EXPECT_EQ(g.ownPixels, nullptr);
+  g.refreshPixels();
+  // Flushed and rebuilt: the file's content, not the old pixels.
+  g.freeGraphic();
+  ASSERT_TRUE(g.restore());
+  g.blitRect(0, 0, 40, 30, 5, 5);
+  Expected e;
+  paintQuad(e, kdraw::rectQuad(0, 0, 40, 30, 5, 5, false, false, 1, 1));
+  EXPECT_EQ(mismatches(this->grab(), e), 0);
+
+  // With a mask, then without: the rebuild takes no mask.
+  Picture m;
+  ASSERT_TRUE(m.loadImageWithMask("c40.png", "m40.png", true));
+  EXPECT_STREQ(m.maskFileName, "m40.png");
+  ASSERT_TRUE(m.loadImage("c40.png", true, true));
+  EXPECT_STREQ(m.maskFileName, "");
+  EXPECT_STREQ(m.colorFileName, "c40.png");
+  // From memory after a file: nothing left to rebuild from.
+  uint8_t junk[4] = {0, 1, 2, 3};
+  EXPECT_FALSE(m.loadImageFromMemory("x.png", junk, 4, true, true));
+  EXPECT_STREQ(m.colorFileName, "");
+  m.freeGraphic();
+  EXPECT_FALSE(m.restore());
+  EXPECT_EQ(m.textureCount, 0);
+  // Pixels after a file: the own copy, not the file.
+  ASSERT_TRUE(m.loadPixels(small.data(), 8, 8, true, true));
+  EXPECT_STREQ(m.colorFileName, "");
+  EXPECT_NE(m.ownPixels, nullptr);
+
+  // loadPixels refuses empty and overflowing sizes.
+  Picture r;
+  EXPECT_FALSE(r.loadPixels(small.data(), 0, 8, true, true));
+  EXPECT_FALSE(r.loadPixels(small.data(), 8, -1, true, true));
+  EXPECT_FALSE(r.loadPixels(small.data(), 65536, 65536, true, true));
+  EXPECT_FALSE(r.loadPixels(nullptr, 8, 8, true, true));
+  // A mask smaller than the image is refused.
+  std::vector<uint32_t> tinyMask(4, rgba(0, 255, 0, 255));
+  ASSERT_TRUE(writePng("m2.png", tinyMask, 2, 2));
+  clearLog();
+  EXPECT_FALSE(r.loadImageWithMask("c40.png", "m2.png", true));
+  EXPECT_EQ(countInLog(std::string(TestFixture::B::prefix) + "mask m2.png is smaller than c40.png"),
+            1u);
+}
+
+TYPED_TEST(D3DPictures, FailedUploadsAnswerFalseAndTilesDoNotOutliveThem) {
+  typedef typename TestFixture::Picture Picture;
+  // A page twice the largest texture cannot be made: false and a log line.
+  const int side = this->window->maxTextureWidth * 2;
+  std::vector<uint32_t> row(size_t(side), rgba(1, 2, 3, 255));
+  Picture g;
+  clearLog();
+  EXPECT_FALSE(g.loadPixels(row.data(), side, 1, true, true));
+  EXPECT_EQ(countInLog("CreateTexture returned"), 1u);
+
+  // Tiled, then untiled: the tiles go with the tiled upload.
+  std::vector<uint32_t> big = coordImage(800, 600), px = coordImage(32, 32);
+  Picture t;
+  ASSERT_TRUE(t.loadPixels(big.data(), 800, 600, true, true, true));
+  EXPECT_EQ(t.tileCount, 7);
+  EXPECT_EQ(t.textureCount, 2);
+  ASSERT_TRUE(t.loadPixels(px.data(), 32, 32, true, true, false));
+  EXPECT_FALSE(t.isTiled());
+  EXPECT_EQ(t.textureCount, 1);
+  EXPECT_EQ(t.textures[1], nullptr);
+  t.blitRect(0, 0, 32, 32, 0, 0);
+  Expected e;
+  paintQuad(e, kdraw::rectQuad(0, 0, 32, 32, 0, 0, false, false, 1, 1));
+  EXPECT_EQ(mismatches(this->grab(), e), 0);
+}
+
+TYPED_TEST(D3DPictures, DrawsThatMustNotHappen) {
+  typedef typename TestFixture::Picture Picture;
+  std::vector<uint32_t> px = coordImage(32, 32);
+  Picture g, mask, empty;
+  ASSERT_TRUE(g.loadPixels(px.data(), 32, 32, true, true));
+  ASSERT_TRUE(mask.loadPixels(px.data(), 32, 32, true, true));
+  // Masks of another back end, or without a page, draw nothing.
+  KGraphicGL foreign;
+  g.blitAlphaRectWithMask(0, 0, 32, 32, &foreign, 0, 0, 32, 32, 0, 0, 32, 32);
+  g.blitAlphaRectWithMask(0, 0, 32, 32, &empty, 0, 0, 32, 32, 0, 0, 32, 32);
+  empty.blitAlphaRectWithMask(0, 0, 32, 32, &mask, 0, 0, 32, 32, 0, 0, 32, 32);
+  g.blitAlphaRectWithMask(0, 0, 32, 32, nullptr, 0, 0, 32, 32, 0, 0, 32, 32);
+  Expected none;
+  EXPECT_EQ(mismatches(this->grab(), none), 0);
+  // A mask blit with a real mask draws and leaves stage 1 clean for the
+  // next plain blit.
+  g.blitAlphaRectWithMask(0, 0, 32, 32, &mask, 0, 0, 32, 32, 100, 100, 132, 132);
+  g.blitRect(0, 0, 32, 32, 200, 100);
+  Expected both;
+  paintQuad(both, kdraw::rectQuad(0, 0, 32, 32, 100, 100, false, false, 1, 1));
+  paintQuad(both, kdraw::rectQuad(0, 0, 32, 32, 200, 100, false, false, 1, 1));
+  EXPECT_EQ(mismatches(this->grab(), both), 0);
+
+  // With the device marked lost every draw is skipped and the mark stays.
+  this->window->setWorldView(0, 0, 0, 1, true);
+  this->window->deviceLost = true;
+  g.blitAlphaRect(0, 0, 32, 32, 0, 0);
+  g.fillRect(0, 0, 100, 100, 1, 1, 1, 1);
+  g.blitAlphaQuad(0, 0, 32, 0, 32, 32, 0, 32, 0, 0, 64, 0, 64, 64, 0, 64);
+  EXPECT_TRUE(this->window->deviceLost);
+  this->window->deviceLost = false;
+  EXPECT_EQ(mismatches(this->grab(), none), 0);
+}
