@@ -3,6 +3,7 @@
 
 #include "KGraphic.h"
 #include "KInput.h"
+#include "KLog.h"
 #include "KSystem.h"
 #include "KWindow.h"
 
@@ -25,22 +26,18 @@ const char* GameDisplay::sheetFile(int index) {
 }
 
 void GameDisplay::init(bool fullscreenWanted) {
-  window = createWindow(rendererChoice == 0 ? K_RENDERER_D3D8 : K_RENDERER_OPENGL, false);
-  // A back end missing from this engine build, or one that cannot make
-  // pictures yet: the game draws through OpenGL rather than not at all.
-  if (window) {
-    KGraphic* probe = createGraphic();
-    if (!probe) {
-      delete window;
-      window = nullptr;
-    }
-    delete probe;
+  const bool direct3D = rendererChoice == 0;
+  window = createWindow(direct3D ? K_RENDERER_D3D8 : K_RENDERER_OPENGL, false);
+  bool open = window && window->createGameWindow(width, height, -1, !fullscreenWanted, "Tobrel", 0);
+  // Without a Direct3D 8 device (no d3d8.dll, no adapter, a refused mode) the
+  // game draws through OpenGL rather than not at all.
+  if (!open && direct3D) {
+    KLog::log("Game: no Direct3D 8 window, falling back to OpenGL");
+    delete window;
+    window = createWindow(K_RENDERER_OPENGL, false);
+    open = window && window->createGameWindow(width, height, -1, !fullscreenWanted, "Tobrel", 0);
   }
-  if (!window) window = createWindow(K_RENDERER_OPENGL, false);
-  if (window) {
-    window->createGameWindow(width, height, -1, !fullscreenWanted, "Tobrel", 0);
-    window->setMaxFrameRate(frameRate);
-  }
+  if (window) window->setMaxFrameRate(frameRate);
   fullscreen = fullscreenWanted;
   loadSheets();
 }

@@ -17,8 +17,8 @@
 #include "d3d_texture_read.h"
 
 using namespace drawtest;
-using d3dtest::countInLog;
-using d3dtest::clearLog;
+
+
 
 namespace {
 
