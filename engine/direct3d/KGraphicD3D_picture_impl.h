@@ -324,13 +324,7 @@ bool KGraphicD3DT<T>::uploadImpl(const uint32_t *pixels, int w, int h, const uin
     }
   } else {
     GraphicTile taken[kdraw::kMaxTiles + 1];
-    int n;
-    if (tileList) {
-      const int maxSide = currentWindow->maxTextureWidth > 0 ? currentWindow->maxTextureWidth : 8192;
-      n = kdraw::takeTiles(tileList, w, h, maxSide, taken);
-    } else {
-      n = getDefaultTiles(w, h, taken);
-    }
+    const int n = kdraw::intakeTiles(tileList, w, h, currentWindow->maxTextureWidth, taken);
     tileCount = n;
     std::memcpy(tiles, taken, sizeof(GraphicTile) * size_t(n));
     const int pages = kdraw::countPages(tiles, n);
@@ -338,8 +332,7 @@ bool KGraphicD3DT<T>::uploadImpl(const uint32_t *pixels, int w, int h, const uin
       releasePage(i);
     textureCount = pages;
     for (int page = 0; page < pages; page++) {
-      const kdraw::PageSize e = kdraw::pageExtent(tiles, n, page);
-      const kdraw::PageSize ps = kdraw::tiledPageSize(e.width, e.height, nonSquare);
+      const kdraw::PageSize ps = kdraw::tiledPageFor(tiles, n, page, nonSquare);
       if (!createTexture(page, ps.width, ps.height, false, 1)) {
         ok = false;
         continue;

@@ -198,6 +198,18 @@ int takeTiles(const GraphicTile *list, int imageWidth, int imageHeight, int maxP
   return n;
 }
 
+int intakeTiles(const GraphicTile *list, int imageWidth, int imageHeight, int maxPageSide,
+                GraphicTile out[kMaxTiles]) {
+  if (!list)
+    return getDefaultTiles(imageWidth, imageHeight, out);
+  return takeTiles(list, imageWidth, imageHeight, maxPageSide > 0 ? maxPageSide : 8192, out);
+}
+
+PageSize tiledPageFor(const GraphicTile *tiles, int count, int page, bool nonSquare) {
+  const PageSize e = pageExtent(tiles, count, page);
+  return tiledPageSize(e.width, e.height, nonSquare);
+}
+
 int countPages(const GraphicTile *tiles, int count) {
   int pages = 0;
   for (int i = 0; i < count; i++)

@@ -61,12 +61,21 @@ PageSize tiledPageSize(int w, int h, bool nonSquare);
 int takeTiles(const GraphicTile *list, int imageWidth, int imageHeight, int maxPageSide,
               GraphicTile out[kMaxTiles]);
 
+// The tiles of a tiled upload: the caller's list through takeTiles (pages no
+// larger than maxPageSide, 8192 when it is 0 or below), or the default layout
+// of the image's size without a list. Answers the count written to out.
+int intakeTiles(const GraphicTile *list, int imageWidth, int imageHeight, int maxPageSide,
+                GraphicTile out[kMaxTiles]);
+
 // One more than the largest page index among the tiles (0 for none).
 int countPages(const GraphicTile *tiles, int count);
 
 // Size wanted by page `page`: the largest (x2 - x1 + x) and (y2 - y1 + y) of
 // its tiles, truncated, before the power-of-two rule.
 PageSize pageExtent(const GraphicTile *tiles, int count, int page);
+
+// The size of page `page` of a tiled picture: its extent under the tiled rule.
+PageSize tiledPageFor(const GraphicTile *tiles, int count, int page, bool nonSquare);
 
 // ------------------------------------------------------------ pixel preparation
 

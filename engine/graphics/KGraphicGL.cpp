@@ -345,13 +345,7 @@ bool KGraphicGL::uploadImpl(const uint32_t *pixels, int w, int h, const uint32_t
     }
   } else {
     GraphicTile taken[kdraw::kMaxTiles + 1];
-    int n;
-    if (tileList) {
-      const int maxSide = currentWindow->maxTextureSize > 0 ? currentWindow->maxTextureSize : 8192;
-      n = kdraw::takeTiles(tileList, w, h, maxSide, taken);
-    } else {
-      n = getDefaultTiles(w, h, taken);
-    }
+    const int n = kdraw::intakeTiles(tileList, w, h, currentWindow->maxTextureSize, taken);
     tileCount = n;
     std::memcpy(tiles, taken, sizeof(GraphicTile) * size_t(n));
     const int pages = kdraw::countPages(tiles, n);
@@ -359,8 +353,7 @@ bool KGraphicGL::uploadImpl(const uint32_t *pixels, int w, int h, const uint32_t
       deletePage(i);
     textureCount = pages;
     for (int page = 0; page < pages; page++) {
-      const kdraw::PageSize e = kdraw::pageExtent(tiles, n, page);
-      const kdraw::PageSize ps = kdraw::tiledPageSize(e.width, e.height, nonSquare);
+      const kdraw::PageSize ps = kdraw::tiledPageFor(tiles, n, page, nonSquare);
       const uint32_t target = ps.width == ps.height ? GL_TEXTURE_2D : kTargetRect;
       std::vector<uint32_t> buf = pageBuffer(ps.width, ps.height);
       if (buf.empty()) {

@@ -7,13 +7,16 @@
 
 #include "KDrawGeometry.h"
 #include "KGraphic.h"
+#include "KGraphicBlits.h"
 #include "KImage.h"
 #include "KObjectBase.h"
 #include "KRenderTarget.h"
 
 class KWindowGL;
 
-class KGraphicGL : public KGraphic {
+class KGraphicGL : public KGraphicBlits<KGraphicGL> {
+  friend class KGraphicBlits<KGraphicGL>;
+
 public:
   KGraphicGL();
   ~KGraphicGL() override;
@@ -69,17 +72,6 @@ public:
   void fillQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                 float r, float g, float b, float a) override;
 
-  void blitRect(float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy,
-                        bool flipX = false, bool flipY = false) override;
-  void blitRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
-                                   int16_t dy, float angle, float zoom, bool flipX = false,
-                                   bool flipY = false, float cx = 0, float cy = 0) override;
-  void blitAlphaRect(float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy,
-                             bool flipX = false, bool flipY = false) override;
-  void blitAlphaRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
-                                        int16_t dy, float angle, float zoom, float alpha,
-                                        bool flipX = false, bool flipY = false, float cx = 0,
-                                        float cy = 0) override;
   void blitAlphaQuad(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3, float sx4,
                      float sy4, float dx1, float dy1, float dx2, float dy2, float dx3, float dy3,
                      float dx4, float dy4) override;
@@ -87,17 +79,6 @@ public:
                                       float dy1, float dx2, float dy2, float alpha = 1,
                                       float angle = 0, bool flipX = false, bool flipY = false,
                                       float cx = 0, float cy = 0) override;
-  void blitRectF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
-                         bool flipX = false, bool flipY = false) override;
-  void blitRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx,
-                                    float dy, float angle, float zoom, bool flipX = false,
-                                    bool flipY = false, float cx = 0, float cy = 0) override;
-  void blitAlphaRectF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
-                              bool flipX = false, bool flipY = false) override;
-  void blitAlphaRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx,
-                                         float dy, float angle, float zoom, float alpha,
-                                         bool flipX = false, bool flipY = false, float cx = 0,
-                                         float cy = 0) override;
   void blitAlphaRectWithMask(float sx1, float sy1, float sx2, float sy2, KGraphic *mask,
                                      float mx1, float my1, float mx2, float my2, float dx1,
                                      float dy1, float dx2, float dy2, bool flipX = false,
@@ -106,18 +87,6 @@ public:
   float getTexCoordDivisorY() override;
 
   bool isTiled() override;
-  void blitTiledRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
-                                int16_t dy, float angle, float zoom, bool flipX, bool flipY,
-                                float cx, float cy) override;
-  void blitTiledAlphaRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
-                                     int16_t dy, float angle, float zoom, float alpha, bool flipX,
-                                     bool flipY, float cx, float cy) override;
-  void blitTiledRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
-                                 float angle, float zoom, bool flipX, bool flipY, float cx,
-                                 float cy) override;
-  void blitTiledAlphaRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx,
-                                      float dy, float angle, float zoom, float alpha, bool flipX,
-                                      bool flipY, float cx, float cy) override;
 
   // Lays the image onto texture pages (the mask, when given, is read with the
   // image's size). Answers false only when no window is attached.

@@ -235,69 +235,7 @@ void KGraphicGL::blitTiled(float sx1, float sy1, float sx2, float sy2, float dx,
   glPopMatrix();
 }
 
-void KGraphicGL::blitRect(float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy,
-                          bool flipX, bool flipY) {
-  blitPlain(sx1, sy1, sx2, sy2, float(int(dx)), float(int(dy)), flipX, flipY, false);
-}
-void KGraphicGL::blitRectF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
-                           bool flipX, bool flipY) {
-  blitPlain(sx1, sy1, sx2, sy2, dx, dy, flipX, flipY, false);
-}
-void KGraphicGL::blitAlphaRect(float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy,
-                               bool flipX, bool flipY) {
-  blitPlain(sx1, sy1, sx2, sy2, float(int(dx)), float(int(dy)), flipX, flipY, true);
-}
-void KGraphicGL::blitAlphaRectF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
-                                bool flipX, bool flipY) {
-  blitPlain(sx1, sy1, sx2, sy2, dx, dy, flipX, flipY, true);
-}
-void KGraphicGL::blitRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
-                                     int16_t dy, float angle, float zoom, bool flipX, bool flipY,
-                                     float cx, float cy) {
-  blitTransformed(sx1, sy1, sx2, sy2, float(int(dx)), float(int(dy)), angle, zoom, 1, flipX,
-                  flipY, cx, cy, false);
-}
-void KGraphicGL::blitRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx,
-                                      float dy, float angle, float zoom, bool flipX, bool flipY,
-                                      float cx, float cy) {
-  blitTransformed(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, 1, flipX, flipY, cx, cy, false);
-}
-void KGraphicGL::blitAlphaRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
-                                          int16_t dy, float angle, float zoom, float alpha,
-                                          bool flipX, bool flipY, float cx, float cy) {
-  blitTransformed(sx1, sy1, sx2, sy2, float(int(dx)), float(int(dy)), angle, zoom, alpha, flipX,
-                  flipY, cx, cy, true);
-}
-void KGraphicGL::blitAlphaRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx,
-                                           float dy, float angle, float zoom, float alpha,
-                                           bool flipX, bool flipY, float cx, float cy) {
-  blitTransformed(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha, flipX, flipY, cx, cy, true);
-}
 
-void KGraphicGL::blitTiledRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
-                                          int16_t dy, float angle, float zoom, bool flipX,
-                                          bool flipY, float cx, float cy) {
-  blitTiledRectTransformedF(sx1, sy1, sx2, sy2, float(int(dx)), float(int(dy)), angle, zoom,
-                            flipX, flipY, cx, cy);
-}
-void KGraphicGL::blitTiledAlphaRectTransformed(float sx1, float sy1, float sx2, float sy2,
-                                               int16_t dx, int16_t dy, float angle, float zoom,
-                                               float alpha, bool flipX, bool flipY, float cx,
-                                               float cy) {
-  blitTiledAlphaRectTransformedF(sx1, sy1, sx2, sy2, float(int(dx)), float(int(dy)), angle, zoom,
-                                 alpha, flipX, flipY, cx, cy);
-}
-void KGraphicGL::blitTiledRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx,
-                                           float dy, float angle, float zoom, bool flipX,
-                                           bool flipY, float cx, float cy) {
-  blitTiled(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, 1, flipX, flipY, cx, cy, false);
-}
-void KGraphicGL::blitTiledAlphaRectTransformedF(float sx1, float sy1, float sx2, float sy2,
-                                                float dx, float dy, float angle, float zoom,
-                                                float alpha, bool flipX, bool flipY, float cx,
-                                                float cy) {
-  blitTiled(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha, flipX, flipY, cx, cy, true);
-}
 
 void KGraphicGL::blitAlphaRectStretched(float sx1, float sy1, float sx2, float sy2, float dx1,
                                         float dy1, float dx2, float dy2, float alpha, float angle,

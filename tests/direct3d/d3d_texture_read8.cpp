@@ -1,30 +1,10 @@
 #include <windows.h>
 #include <d3d8.h>
 
-#include <cstring>
-
-#include "d3d_texture_read.h"
+#include "d3d_texture_read_impl.h"
 
 namespace d3dtest {
-
 bool readLevel(IDirect3DTexture8 *texture, int level, LevelBytes *out) {
-  if (!texture)
-    return false;
-  D3DSURFACE_DESC desc;
-  if (FAILED(texture->GetLevelDesc(UINT(level), &desc)))
-    return false;
-  D3DLOCKED_RECT lr;
-  if (FAILED(texture->LockRect(UINT(level), &lr, nullptr, D3DLOCK_READONLY)))
-    return false;
-  out->width = int(desc.Width);
-  out->height = int(desc.Height);
-  out->pitch = int(lr.Pitch);
-  out->format = uint32_t(desc.Format);
-  out->levels = int(texture->GetLevelCount());
-  out->bytes.assign(size_t(lr.Pitch) * desc.Height, 0);
-  std::memcpy(out->bytes.data(), lr.pBits, out->bytes.size());
-  texture->UnlockRect(UINT(level));
-  return true;
+  return readTextureLevel(texture, level, out);
 }
-
 }  // namespace d3dtest

@@ -14,6 +14,7 @@
 #include "KWindowD3D.h"
 #include "KWindowGL.h"
 #include "draw_oracle.h"
+#include "gl_grab.h"
 
 using namespace drawtest;
 
@@ -24,17 +25,7 @@ struct OpenGL {
   typedef KGraphicGL Picture;
   static constexpr int type = K_RENDERER_OPENGL;
   static void endFrame() { KGraphicGL::endFrame(); }
-  // The game area of the back buffer, top row first.
-  static std::vector<uint32_t> grab(Window *w) {
-    std::vector<uint32_t> rows(size_t(W) * H), out(size_t(W) * H);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(w->actualX, w->actualY, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    for (int y = 0; y < H; y++)
-      for (int x = 0; x < W; x++)
-        out[size_t(y) * W + x] = rows[size_t(H - 1 - y) * W + x];
-    return out;
-  }
+  static std::vector<uint32_t> grab(Window *w) { return grabGL(w); }
   static bool masks(Window *w) { return w->multitextureSupported; }
 };
 

@@ -11,6 +11,7 @@
 
 #include "KDrawGeometry.h"
 #include "draw_oracle.h"
+#include "gl_grab.h"
 #include "KGraphicGL.h"
 #include "KImage.h"
 #include "KLog.h"
@@ -21,17 +22,7 @@ using namespace drawtest;
 
 namespace {
 
-// The game area of the back buffer, top row first.
-std::vector<uint32_t> grab(KWindowGL *w) {
-  std::vector<uint32_t> rows(size_t(W) * H), out(size_t(W) * H);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(w->actualX, w->actualY, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++)
-      out[size_t(y) * W + x] = rows[size_t(H - 1 - y) * W + x];
-  return out;
-}
+std::vector<uint32_t> grab(KWindowGL *w) { return grabGL(w); }
 
 }  // namespace
 
