@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "KGraphic.h"
 #include "KInput.h"
 #include "KWindow.h"
 #include "KWindowGL.h"
@@ -103,6 +104,12 @@ TEST(Widescreen1280x800, ScreenshotHoldsTheGameWithoutBars) {
   int column = 107 + 500 * 1066 / 640;
   clearRect(w, column, 0, 4, 800, 0, 1, 0);
   ASSERT_TRUE(w->saveBackBuffer("full.bmp", KImage::BMP, 0, 0));
+  // A capture into a picture is scaled to the game size just the same.
+  KGraphic *shot = createGraphic();
+  ASSERT_TRUE(shot->captureBackBuffer(nullptr));
+  EXPECT_EQ(shot->getWidth(), 640.0f);
+  EXPECT_EQ(shot->getHeight(), 480.0f);
+  delete shot;
   KImage image;
   ASSERT_TRUE(loadImageFile("full.bmp", &image));
   ASSERT_EQ(image.getWidth(), 640);
