@@ -68,7 +68,7 @@ void KPixelShaderGL::setConstant(int index, const float v[4]) {
     return;
   glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(handle));
   glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(index), v[0], v[1], v[2], v[3]);
-  KPixelShader *current = currentWindow->pixelShader;
+  KPixelShader *current = currentWindow ? currentWindow->pixelShader : nullptr;
   if (current != this)
     glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB,
                      current && current->hasProgram() ? GLuint(current->handle) : 0);

@@ -463,3 +463,19 @@ TEST_F(TargetGL, VertexBatchesDrawTheirVertices) {
   KBatchGL refused(K_BATCH_STAT3D, -4);
   EXPECT_FALSE(refused.createBuffer());
 }
+
+// After the fixture's window: a window of its own.
+TEST(ShaderModuleGL, ForgetsAWindowThatIsGone) {
+  KWindowGL *w = static_cast<KWindowGL *>(createWindow(K_RENDERER_OPENGL, false));
+  ASSERT_TRUE(w->createGameWindow(W, H, 32, true, "Tobrel shader window"));
+  KPixelShaderGL shader("!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n");
+  ASSERT_TRUE(shader.create());
+  EXPECT_EQ(KPixelShaderGL::currentWindow, w);
+  delete w;
+  EXPECT_EQ(KPixelShaderGL::currentWindow, nullptr);
+  const float v[4] = {1, 1, 1, 1};
+  shader.bind();  // no window: nothing, and no freed window read
+  shader.setConstant(0, v);
+  KPixelShaderGL::unbind();
+  EXPECT_FALSE(shader.create());
+}
