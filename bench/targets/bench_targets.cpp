@@ -7,40 +7,15 @@
 // bind a 32-bit pbuffer as a texture.
 #include <windows.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "KGraphic.h"
 #include "KWindow.h"
+#include "frame_timing.h"
 
 namespace {
-
-double nowMs() {
-  static LARGE_INTEGER freq = {};
-  if (!freq.QuadPart)
-    QueryPerformanceFrequency(&freq);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) * 1000.0 / double(freq.QuadPart);
-}
-
-template <class Draw>
-double frameTime(KWindow *window, int frames, Draw draw) {
-  for (int i = 0; i < 10; i++) {  // warm-up
-    window->setWorldView(0, 0, 0, 1, true);
-    draw();
-    window->flipBackBuffer(false);
-  }
-  const double start = nowMs();
-  for (int i = 0; i < frames; i++) {
-    window->setWorldView(0, 0, 0, 1, true);
-    draw();
-    window->flipBackBuffer(false);
-  }
-  return (nowMs() - start) / frames;
-}
 
 void board(KGraphic *sprite) {
   for (int row = 0; row < 15; row++)
@@ -58,26 +33,20 @@ void runRenderer(int type, const char *name, int frames) {
   }
   window->setMaxFrameRate(-1);  // no vertical sync, no limiter
 
-  std::vector<uint32_t> px(32 * 32);  // a soft round sprite: every blit blends
-  for (int y = 0; y < 32; y++)
-    for (int x = 0; x < 32; x++) {
-      const float d = std::sqrt((x - 15.5f) * (x - 15.5f) + (y - 15.5f) * (y - 15.5f));
-      const int a = d < 16 ? int(255 * (1 - d / 16)) : 0;
-      px[y * 32 + x] = 0x0040C0FFu | (uint32_t(a) << 24);
-    }
+  std::vector<uint32_t> px = benchSoftSprite();
   KGraphic *sprite = createGraphic();
   KGraphic *target = createGraphic();
   if (!sprite || !target || !sprite->loadPixels(px.data(), 32, 32, true, true)) {
     std::printf("  no pictures on this renderer\n");
   } else {
-    const double bare = frameTime(window, frames, [] {});
-    const double direct = frameTime(window, frames, [&] { board(sprite); });
+    const double bare = benchFrameTime(window, frames, [] {});
+    const double direct = benchFrameTime(window, frames, [&] { board(sprite); });
     std::printf("  bare clear and present:      %8.3f ms per frame\n", bare);
     std::printf("  300 blits into the window:   %8.3f ms per frame\n", direct);
     if (!target->createRenderTarget(640, 480, true, false, false)) {
       std::printf("  no render target on this renderer\n");
     } else {
-      const double trip = frameTime(window, frames, [&] {
+      const double trip = benchFrameTime(window, frames, [&] {
         target->beginRenderToTarget();
         board(sprite);
         target->endRenderToTarget();
