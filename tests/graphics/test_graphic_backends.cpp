@@ -304,3 +304,49 @@ TYPED_TEST(Pictures, PrimitivesAndBlending) {
   EXPECT_TRUE(closeTo(px[8 * W + 68], 64, 128, 0, 2));
 }
 
+
+TYPED_TEST(Pictures, NestedTargetsDrawTheSameScene) {
+  typedef typename TypeParam::Picture Picture;
+  // Targets without alpha: Mesa under Wine cannot bind a 32-bit pbuffer.
+  Picture a, b;
+  ASSERT_TRUE(a.createRenderTarget(100, 80, true, false, false));
+  ASSERT_TRUE(b.createRenderTarget(64, 64, true, false, false));
+  this->window->setClearColor(1, 0, 0, 1);  // the first begins clear to black, not this
+  a.beginRenderToTarget();
+  a.fillRect(0, 0, 50, 40, 0, 1, 0, 1);
+  b.beginRenderToTarget();
+  b.fillRect(8, 8, 40, 24, 0, 0, 1, 1);
+  b.endRenderToTarget();  // back into A, without a second clear
+  a.fillRect(50, 40, 100, 80, 0, 0, 1, 1);
+  a.endRenderToTarget();
+  this->window->setClearColor(0.5f, 0.5f, 0.5f, 1);
+  this->window->setWorldView(0, 0, 0, 1, true);
+  a.blitRect(0, 0, 100, 80, 10, 10);
+  b.blitRect(0, 0, 64, 64, 200, 10);
+
+  struct Box {
+    int x1, y1, x2, y2;
+    uint32_t color;
+  } boxes[] = {
+      // painted in order, later boxes over earlier ones
+      {0, 0, W, H, rgba(128, 128, 128, 255)},    {10, 10, 110, 90, rgba(0, 0, 0, 255)},
+      {10, 10, 60, 50, rgba(0, 255, 0, 255)},    {60, 50, 110, 90, rgba(0, 0, 255, 255)},
+      {200, 10, 264, 74, rgba(0, 0, 0, 255)},    {208, 18, 240, 34, rgba(0, 0, 255, 255)},
+  };
+  std::vector<uint32_t> want(size_t(W) * H);
+  for (const Box &box : boxes)
+    for (int y = box.y1; y < box.y2; y++)
+      for (int x = box.x1; x < box.x2; x++)
+        want[size_t(y) * W + x] = box.color;
+  const std::vector<uint32_t> got = this->grab();
+  int bad = 0;
+  for (size_t i = 0; i < want.size(); i++) {
+    const uint32_t w = want[i];
+    if (closeTo(got[i], channel(w, 0), channel(w, 1), channel(w, 2)))
+      continue;
+    if (bad++ < 5)
+      ADD_FAILURE() << "at (" << i % W << ", " << i / W << ") got " << std::hex << got[i]
+                    << " want " << w;
+  }
+  EXPECT_EQ(bad, 0);
+}
