@@ -1,0 +1,226 @@
+// Fullscreen Direct3D windows on desktops of their own size: the letterbox
+// layout, bars and brightness on the screen next to the OpenGL window's frame
+// of the same content, the fullscreen toggle both ways, the Direct3D 8 window
+// losing the foreground, and a 16-bit desktop.
+#include <gtest/gtest.h>
+
+#include "d3d_proxy.h"
+#include "d3d_test_util.h"
+#include "KD3DFormats.h"
+#include "KWindowGL.h"
+
+using namespace d3dtest;
+
+namespace {
+int awayAnswers;
+HWND self;
+// Another window is in front for awayAnswers questions, then the game's.
+HWND WINAPI scriptedForeground() {
+  if (awayAnswers > 0) {
+    awayAnswers--;
+    return GetDesktopWindow();
+  }
+  return self;
+}
+
+bool desktopIs(int width, int height) {
+  return GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height;
+}
+#define NEED_DESKTOP(w, h)                                                   \
+  if (!desktopIs(w, h))                                                      \
+  GTEST_SKIP() << "needs a " #w "x" #h " desktop"
+
+template <class W>
+struct Number;
+template <>
+struct Number<KWindowD3D9> {
+  static constexpr int value = 9;
+};
+template <>
+struct Number<KWindowD3D> {
+  static constexpr int value = 8;
+};
+
+// Screen pixels of a presented frame at sample points.
+std::vector<Rgb> samples(const std::vector<POINT> &at, const std::vector<Rgb> &expected) {
+  std::vector<Rgb> out;
+  for (size_t i = 0; i < at.size(); i++)
+    out.push_back(screenPixelOnceIs(at[i].x, at[i].y, expected[i]));
+  return out;
+}
+}  // namespace
+
+template <class W>
+class D3DFullScreen : public ::testing::Test {
+protected:
+  typedef Backend<W> B;
+  std::string line(const char *text) { return std::string(B::prefix) + text; }
+  W *open(int width, int height, bool windowed, bool correction) {
+    W *w = static_cast<W *>(createWindow(B::type, false));
+    w->setAspectCorrection(correction);
+    EXPECT_TRUE(w->createGameWindow(width, height, -1, windowed, "Tobrel"));
+    return w;
+  }
+  void frame(W *w, float r, float g, float b) {
+    w->setClearColor(r, g, b, 1);
+    w->setWorldView(0, 0, 0, 1, true);
+    w->flipBackBuffer(false);
+  }
+};
+typedef ::testing::Types<KWindowD3D9, KWindowD3D> Backends;
+TYPED_TEST_SUITE(D3DFullScreen, Backends);
+
+TYPED_TEST(D3DFullScreen, WidescreenBarsAndBrightnessMatchOpenGL) {
+  NEED_DESKTOP(1280, 800);
+  const std::vector<POINT> at = {{0, 400},   {106, 400},  {107, 400}, {640, 0},
+                                 {1169, 797}, {1173, 400}, {1279, 799}};
+  const Rgb red{255, 0, 0}, black{0, 0, 0};
+  const std::vector<Rgb> expected = {black, black, red, red, red, black, black};
+
+  // The OpenGL window's frame of the same content.
+  KWindowGL *gl = static_cast<KWindowGL *>(createWindow(K_RENDERER_OPENGL, false));
+  gl->setAspectCorrection(true);
+  ASSERT_TRUE(gl->createGameWindow(640, 480, -1, false, "Tobrel"));
+  gl->setClearColor(1, 0, 0, 1);
+  gl->setWorldView(0, 0, 0, 1, true);
+  gl->flipBackBuffer(false);
+  glFinish();
+  const std::vector<Rgb> openGL = samples(at, expected);
+  gl->setBrightness(0.5f);
+  gl->setClearColor(1, 1, 1, 1);
+  gl->setWorldView(0, 0, 0, 1, true);
+  gl->flipBackBuffer(false);
+  glFinish();
+  const Rgb openGLDim = screenPixelWhen(640, 400, [](const Rgb &c) { return c.r < 200; });
+  delete gl;
+
+  clearLog();
+  // 32 bits asked, as the OpenGL window has: the frames compare exactly.
+  TypeParam *w = static_cast<TypeParam *>(createWindow(TestFixture::B::type, false));
+  w->setAspectCorrection(true);
+  ASSERT_TRUE(w->createGameWindow(640, 480, 32, false, "Tobrel"));
+  EXPECT_TRUE(w->fullScreen);
+  EXPECT_TRUE(w->aspectCorrected);
+  EXPECT_EQ(w->actualX, 107);
+  EXPECT_EQ(w->actualWidth, 1066);
+  EXPECT_EQ(w->backBufferWidth(), 1280u);
+  EXPECT_EQ(w->backBufferHeight(), 800u);
+  EXPECT_EQ(countInLog(this->line("desktop dimensions are 1280x800: widescreen")), 1u);
+  EXPECT_EQ(countInLog(this->line("switched to fullscreen mode, 1280x800x32")), 1u);
+  this->frame(w, 1, 0, 0);
+  const std::vector<Rgb> direct3D = samples(at, expected);
+  EXPECT_EQ(direct3D, openGL);
+  EXPECT_EQ(direct3D, expected);
+  w->setBrightness(0.5f);
+  this->frame(w, 1, 1, 1);
+  const Rgb dim = screenPixelWhen(640, 400, [](const Rgb &c) { return c.r < 200; });
+  EXPECT_NEAR(dim.r, openGLDim.r, 1);
+  EXPECT_NEAR(dim.r, 128, 1);
+  EXPECT_EQ(screenPixel(50, 400), black);
+
+  // The game area alone, scaled back to the game size.
+  KImage image;
+  ASSERT_TRUE(w->getBackBufferAsImage(640, 480, &image));
+  EXPECT_EQ(image.getWidth(), 640);
+  w->setBrightness(1);
+  delete w;
+}
+
+TYPED_TEST(D3DFullScreen, ToggleBothWaysResetsTheDevice) {
+  NEED_DESKTOP(1280, 800);
+  TypeParam *w = static_cast<TypeParam *>(createWindow(TestFixture::B::type, false));
+  w->setAspectCorrection(true);
+  ASSERT_TRUE(w->createGameWindow(640, 480, 32, true, "Tobrel"));
+  clearLog();
+  EXPECT_TRUE(w->toggleFullScreen(true));
+  EXPECT_EQ(w->backBufferFormat(), (uint32_t)kd3d::FMT_X8R8G8B8);
+  EXPECT_TRUE(w->fullScreen);
+  EXPECT_EQ(w->backBufferWidth(), 1280u);
+  EXPECT_EQ(w->actualX, 107);
+  EXPECT_FALSE(w->deviceLost);
+  EXPECT_TRUE(w->inScene);
+  EXPECT_EQ(countInLog(this->line("toggled to fullscreen mode, 1280x800")), 1u);
+  w->setClearColor(0, 0, 1, 1);
+  w->setWorldView(0, 0, 0, 1, true);
+  EXPECT_EQ(backBufferPixel(w, 320, 240), (Rgb{0, 0, 255}));
+  w->flipBackBuffer(false);
+  EXPECT_FALSE(IsIconic(w->getWindowHandle()));
+  EXPECT_EQ(GetForegroundWindow(), w->getWindowHandle());
+  EXPECT_FALSE(w->deviceLost);
+  // Wine's Direct3D 8 does not show the frames of a device reset from windowed
+  // to fullscreen on this X server (the back buffer above holds them); its
+  // screen is checked where the window starts in fullscreen.
+  if (Number<TypeParam>::value == 9) {
+    EXPECT_EQ(screenPixelOnceIs(640, 400, Rgb{0, 0, 255}), (Rgb{0, 0, 255}));
+    EXPECT_EQ(screenPixel(50, 400), (Rgb{0, 0, 0}));
+  }
+  EXPECT_TRUE(w->toggleFullScreen(true));  // already there
+  EXPECT_TRUE(w->toggleFullScreen(false));
+  EXPECT_FALSE(w->fullScreen);
+  EXPECT_EQ(w->backBufferWidth(), 640u);
+  EXPECT_EQ(w->actualX, 0);
+  EXPECT_EQ(w->actualWidth, 640);
+  EXPECT_FALSE(w->deviceLost);
+  this->frame(w, 0, 1, 0);
+  EXPECT_EQ(backBufferPixel(w, 10, 10), (Rgb{0, 0, 0}));
+  delete w;
+}
+
+TYPED_TEST(D3DFullScreen, SixteenBitDesktop) {
+  NEED_DESKTOP(640, 480);
+  if (GetDeviceCaps(GetDC(nullptr), BITSPIXEL) != 16)
+    GTEST_SKIP() << "needs a 16-bit desktop";
+  TypeParam *w = this->open(320, 240, true, false);
+  ASSERT_NE(w->device, nullptr);
+  EXPECT_EQ(w->backBufferFormat(), (uint32_t)kd3d::FMT_R5G6B5);
+  EXPECT_EQ(w->getColorDepth(), 16);
+  w->setClearColor(0.5f, 0.75f, 0.25f, 1);
+  w->setWorldView(0, 0, 0, 1, true);
+  Rgb c = backBufferPixel(w, 5, 5);
+  EXPECT_EQ(c.r % 8, 0);
+  EXPECT_EQ(c.g % 4, 0);
+  EXPECT_EQ(c.b % 8, 0);
+  EXPECT_NEAR(c.r, 127, 8);
+  EXPECT_NEAR(c.g, 191, 4);
+  delete w;
+  // Fullscreen at -1 asks for 16 bits: R5G6B5 is the first choice.
+  TypeParam *f = this->open(640, 480, false, false);
+  ASSERT_NE(f->device, nullptr);
+  EXPECT_EQ(f->backBufferFormat(), (uint32_t)kd3d::FMT_R5G6B5);
+  delete f;
+}
+
+TYPED_TEST(D3DFullScreen, Direct3D8MinimisesWhenAnotherWindowComesToTheFront) {
+  NEED_DESKTOP(1024, 768);
+  d3dproxy::State &proxy = d3dproxy::state(Number<TypeParam>::value);
+  proxy.clear();
+  d3dproxy::install(Number<TypeParam>::value, true);
+  TypeParam *w = this->open(1024, 768, false, false);
+  ASSERT_NE(w->device, nullptr);
+  ASSERT_TRUE(w->fullScreen);
+  this->frame(w, 0, 0, 1);
+
+  // Another window is in front for a few questions, then this one again.
+  self = w->getWindowHandle();
+  awayAnswers = 3;
+  TypeParam::foregroundWindow = &scriptedForeground;
+  for (int i = 0; i < 4; i++)
+    PostMessageW(self, WM_NULL, 0, 0);  // the inactive wait takes messages
+  const int resets = proxy.record.resets;
+  clearLog();
+  this->frame(w, 1, 0, 0);
+  const bool direct3D8 = Number<TypeParam>::value == 8;
+  EXPECT_EQ(IsIconic(self) != 0, direct3D8);
+  EXPECT_EQ(w->deviceLost, direct3D8);
+  EXPECT_EQ(proxy.record.resets, resets + (direct3D8 ? 1 : 0));
+  TypeParam::foregroundWindow = &GetForegroundWindow;
+  ShowWindow(self, SW_RESTORE);
+  SetForegroundWindow(self);
+  // Back in front: the device answers success and the restore runs.
+  for (int i = 0; i < 3 && w->deviceLost; i++)
+    this->frame(w, 0, 1, 0);
+  EXPECT_FALSE(w->deviceLost);
+  EXPECT_TRUE(w->inScene);
+  delete w;
+  d3dproxy::install(Number<TypeParam>::value, false);
+}
