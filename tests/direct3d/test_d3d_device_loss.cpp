@@ -382,3 +382,109 @@ TYPED_TEST(D3DLoss, ClippingToNothingDrawsNothingUntilSwitchedOff) {
   w->deviceLost = false;
   delete w;
 }
+
+// ------------------------------------------------- vertex batches and shaders
+
+namespace {
+// ps_1_1: mov r0, c0 (the colour is constant register 0).
+const unsigned long kConstantColourShader[] = {0xFFFF0101, 0x00000001, 0x800F0000, 0xA0E40000,
+                                               0x0000FFFF};
+struct ColourVertex {
+  float x, y, z;
+  uint32_t colour;
+  float u, v;
+};
+}  // namespace
+
+TYPED_TEST(D3DLoss, BatchesRefuseBadCountsAndDrawTheirVertices) {
+  typedef typename TestFixture::V::Batch Batch;
+  Batch unmade(K_BATCH_DYNL, 6);
+  EXPECT_FALSE(unmade.createBuffer());  // no window yet
+  TypeParam *w = this->open();
+  struct Case {
+    uint32_t kind;
+    int32_t count;
+    bool made, buffer;
+  } cases[] = {
+      {K_BATCH_DYNL, 6, true, true},        {K_BATCH_STAT3D, 100, true, true},
+      {K_BATCH_DYNTL, 0, true, false},      {K_BATCH_DYNL, -1, false, false},
+      {K_BATCH_STAT3D, 0x7FFFFFFF, false, false}, {3, 10, false, false},
+  };
+  for (const Case &c : cases) {
+    Batch b(c.kind, c.count);
+    EXPECT_EQ(b.createBuffer(), c.made) << c.kind << " x " << c.count;
+    EXPECT_EQ(b.vertexBuffer != nullptr, c.buffer) << c.kind << " x " << c.count;
+  }
+  EXPECT_EQ(countInLog("CreateVertexBuffer returned"), 0u);  // refused before the device
+
+  // Two triangles of a green rectangle, in game coordinates.
+  Batch quad(K_BATCH_DYNL, 6);
+  ASSERT_TRUE(quad.createBuffer());
+  ColourVertex *v = static_cast<ColourVertex *>(quad.lock());
+  ASSERT_NE(v, nullptr);
+  const float x1 = 100, y1 = 50, x2 = 300, y2 = 150;
+  const float corners[6][2] = {{x1, y1}, {x2, y1}, {x1, y2}, {x2, y1}, {x2, y2}, {x1, y2}};
+  for (int i = 0; i < 6; i++)
+    v[i] = ColourVertex{corners[i][0], -corners[i][1], 0, 0xFF00FF00u, 0, 0};
+  w->setClearColor(1, 0, 0, 1);
+  w->setWorldView(0, 0, 0, 1, true);
+  EXPECT_TRUE(quad.draw(4 /* triangle list */, 2));
+  EXPECT_EQ(quad.lockedData, nullptr);  // drawing unlocked it
+  EXPECT_EQ(backBufferPixel(w, 200, 100), (Rgb{0, 255, 0}));
+  EXPECT_EQ(backBufferPixel(w, 50, 100), (Rgb{255, 0, 0}));
+  w->deviceLost = true;
+  EXPECT_FALSE(quad.draw(4, 2));  // nothing is drawn on a lost device
+  w->deviceLost = false;
+
+  // Locked while the device goes away: released unlocked, made again with
+  // the flag cleared.
+  ASSERT_NE(quad.lock(), nullptr);
+  this->proxy().loseDevice(0);
+  w->flipBackBuffer(false);
+  EXPECT_EQ(quad.lost, 0);
+  EXPECT_NE(quad.vertexBuffer, nullptr);
+  EXPECT_EQ(quad.lockedData, nullptr);
+  delete w;
+  EXPECT_EQ(quad.vertexBuffer, nullptr);  // the window's cleanup released it
+  EXPECT_EQ(quad.lost, 1);
+}
+
+TYPED_TEST(D3DLoss, ShadersBindUnbindAndAreBoundAgainAfterAReset) {
+  typedef typename TestFixture::V::Shader Shader;
+  typedef typename TestFixture::B::Module M;
+  const bool direct3D9 = TestFixture::V::number == 9;
+  TypeParam *w = this->open();
+  Shader none(nullptr);
+  EXPECT_FALSE(none.create());
+  Shader shader(kConstantColourShader);
+  ASSERT_TRUE(shader.create());
+  EXPECT_TRUE(shader.hasProgram());
+  const float green[4] = {0, 1, 0, 1};
+  auto fillOver = [&](float r, float g, float b) {
+    w->setClearColor(r, g, b, 1);
+    w->setWorldView(0, 0, 0, 1, true);
+    M::fillScreenRect(0, 0, 640, 480, 0, 0, 1, 1);  // blue unless a shader decides
+    return backBufferPixel(w, 320, 240);
+  };
+  // Direct3D 9 takes the constant; Direct3D 8 shaders get none, so the colour
+  // stays register 0's initial zero, whose alpha 0 leaves the clear colour.
+  const Rgb shaded = direct3D9 ? Rgb{0, 255, 0} : Rgb{255, 0, 0};
+  w->setPixelShader(&shader);
+  EXPECT_EQ(w->pixelShader, &shader);
+  w->setPixelShaderConstant(0, green);
+  EXPECT_EQ(fillOver(1, 0, 0), shaded);
+  w->setPixelShader(nullptr);
+  EXPECT_EQ(fillOver(1, 0, 0), (Rgb{0, 0, 255}));
+
+  // Across a reset the program is made again and the window binds it again.
+  w->setPixelShader(&shader);
+  this->proxy().loseDevice(0);
+  w->flipBackBuffer(false);
+  ASSERT_FALSE(w->deviceLost);
+  EXPECT_TRUE(shader.hasProgram());
+  w->setPixelShaderConstant(0, green);
+  EXPECT_EQ(fillOver(1, 0, 0), shaded);
+  w->setPixelShader(nullptr);
+  delete w;
+  EXPECT_FALSE(shader.hasProgram());  // released with the device
+}
