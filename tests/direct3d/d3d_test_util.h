@@ -30,6 +30,24 @@ struct Backend<KWindowD3D> {
   typedef KGraphicD3D Module;
 };
 
+// A new window of W's back end, opened; the test checks the device.
+template <class W>
+W *openWindow(int width, int height, int depth, bool windowed, bool correction = false,
+              bool depthBuffer = false) {
+  W *w = static_cast<W *>(createWindow(Backend<W>::type, depthBuffer));
+  w->setAspectCorrection(correction);
+  EXPECT_TRUE(w->createGameWindow(width, height, depth, windowed, "Tobrel test"));
+  return w;
+}
+
+// A frame cleared to a colour, presented.
+template <class W>
+void clearedFrame(W *w, float r, float g, float b) {
+  w->setClearColor(r, g, b, 1);
+  w->setWorldView(0, 0, 0, 1, true);
+  w->flipBackBuffer(false);
+}
+
 // What the display shows once a presented frame has arrived there: the
 // device may present on a thread of its own, so the pixel is read until it
 // matches or a second has passed, and the last reading is answered.

@@ -48,17 +48,8 @@ protected:
     d3dproxy::install(V::number, false);
     proxy().clear();
   }
-  W *open(bool depth = false) {
-    W *w = static_cast<W *>(createWindow(B::type, depth));
-    EXPECT_TRUE(w->createGameWindow(640, 480, -1, true, "Tobrel test"));
-    return w;
-  }
-  // A frame cleared to a colour, presented.
-  void frame(W *w, float r, float g, float b) {
-    w->setClearColor(r, g, b, 1);
-    w->setWorldView(0, 0, 0, 1, true);
-    w->flipBackBuffer(false);
-  }
+  W *open() { return openWindow<W>(640, 480, -1, true); }
+  void frame(W *w, float r, float g, float b) { clearedFrame(w, r, g, b); }
 };
 typedef ::testing::Types<KWindowD3D9, KWindowD3D> Backends;
 TYPED_TEST_SUITE(D3DLoss, Backends);

@@ -56,16 +56,9 @@ protected:
   typedef Backend<W> B;
   std::string line(const char *text) { return std::string(B::prefix) + text; }
   W *open(int width, int height, bool windowed, bool correction) {
-    W *w = static_cast<W *>(createWindow(B::type, false));
-    w->setAspectCorrection(correction);
-    EXPECT_TRUE(w->createGameWindow(width, height, -1, windowed, "Tobrel"));
-    return w;
+    return openWindow<W>(width, height, -1, windowed, correction);
   }
-  void frame(W *w, float r, float g, float b) {
-    w->setClearColor(r, g, b, 1);
-    w->setWorldView(0, 0, 0, 1, true);
-    w->flipBackBuffer(false);
-  }
+  void frame(W *w, float r, float g, float b) { clearedFrame(w, r, g, b); }
 };
 typedef ::testing::Types<KWindowD3D9, KWindowD3D> Backends;
 TYPED_TEST_SUITE(D3DFullScreen, Backends);
@@ -96,9 +89,8 @@ TYPED_TEST(D3DFullScreen, WidescreenBarsAndBrightnessMatchOpenGL) {
 
   clearLog();
   // 32 bits asked, as the OpenGL window has: the frames compare exactly.
-  TypeParam *w = static_cast<TypeParam *>(createWindow(TestFixture::B::type, false));
-  w->setAspectCorrection(true);
-  ASSERT_TRUE(w->createGameWindow(640, 480, 32, false, "Tobrel"));
+  TypeParam *w = openWindow<TypeParam>(640, 480, 32, false, true);
+  ASSERT_NE(w->device, nullptr);
   EXPECT_TRUE(w->fullScreen);
   EXPECT_TRUE(w->aspectCorrected);
   EXPECT_EQ(w->actualX, 107);
@@ -128,9 +120,8 @@ TYPED_TEST(D3DFullScreen, WidescreenBarsAndBrightnessMatchOpenGL) {
 
 TYPED_TEST(D3DFullScreen, ToggleBothWaysResetsTheDevice) {
   NEED_DESKTOP(1280, 800);
-  TypeParam *w = static_cast<TypeParam *>(createWindow(TestFixture::B::type, false));
-  w->setAspectCorrection(true);
-  ASSERT_TRUE(w->createGameWindow(640, 480, 32, true, "Tobrel"));
+  TypeParam *w = openWindow<TypeParam>(640, 480, 32, true, true);
+  ASSERT_NE(w->device, nullptr);
   clearLog();
   EXPECT_TRUE(w->toggleFullScreen(true));
   EXPECT_EQ(w->backBufferFormat(), (uint32_t)kd3d::FMT_X8R8G8B8);
