@@ -26,6 +26,7 @@ struct Script {
   int lostAnswers = 0;     // TestCooperativeLevel answers DEVICELOST this many times,
   bool notReset = false;   // then DEVICENOTRESET until a Reset works
   int resetFailures = 0;   // Reset fails this many more times; -1: every time
+  bool gpuNeverDone = false;  // Direct3D 9 event queries answer S_FALSE for ever
 };
 
 struct Record {
@@ -35,6 +36,7 @@ struct Record {
   int resets = 0;          // Reset calls
   int failedResets = 0;    // of which answered with a failure
   int presents = 0;
+  int queryPolls = 0;      // GetData calls on the event queries
 };
 
 struct State {

@@ -178,7 +178,11 @@ struct Proxy {
     devicePatch.set(slotOf(&Device::Reset), reinterpret_cast<void *>(&reset));
     devicePatch.set(slotOf(&Device::Present), reinterpret_cast<void *>(&present));
     devicePatch.set(slotOf(&Device::GetDeviceCaps), reinterpret_cast<void *>(&getDeviceCaps));
+    if (extraDevicePatch)
+      extraDevicePatch(device);
   }
+  // What a version patches on its devices besides the calls above.
+  static void (*extraDevicePatch)(void *device);
   static D3D *make(void *entry, unsigned sdk) {
     typedef D3D *(WINAPI * Create)(UINT);
     D3D *d3d = reinterpret_cast<Create>(entry)(sdk);
@@ -201,6 +205,7 @@ struct Proxy {
 template <class V> Patch Proxy<V>::d3dPatch;
 template <class V> Patch Proxy<V>::devicePatch;
 template <class V> State Proxy<V>::state;
+template <class V> void (*Proxy<V>::extraDevicePatch)(void *) = nullptr;
 template <class V> typename V::Held *Proxy<V>::held = nullptr;
 
 }  // namespace impl

@@ -19,6 +19,29 @@ struct Version {
   static int deviceSlots() { return impl::slotOf(&Device::V_LAST) + 1; }
 };
 typedef impl::Proxy<Version> P;
+
+#if V_NUM == 9
+// Event queries whose GPU is never done, when the script says so.
+impl::Patch queryPatch;
+HRESULT WINAPI neverDone(IDirect3DQuery9 *self, void *data, DWORD size, DWORD flags) {
+  P::state.record.queryPolls++;
+  if (P::state.script.gpuNeverDone)
+    return S_FALSE;
+  typedef HRESULT(WINAPI * F)(IDirect3DQuery9 *, void *, DWORD, DWORD);
+  return queryPatch.forward<F>(impl::slotOf(&IDirect3DQuery9::GetData))(self, data, size, flags);
+}
+HRESULT WINAPI createQuery(IDirect3DDevice9 *self, D3DQUERYTYPE type, IDirect3DQuery9 **out) {
+  typedef HRESULT(WINAPI * F)(IDirect3DDevice9 *, D3DQUERYTYPE, IDirect3DQuery9 **);
+  HRESULT hr = P::devicePatch.forward<F>(impl::slotOf(&IDirect3DDevice9::CreateQuery))(self, type,
+                                                                                     out);
+  if (SUCCEEDED(hr) && out && *out) {
+    const int getData = impl::slotOf(&IDirect3DQuery9::GetData);
+    queryPatch.apply(*out, getData + 1);
+    queryPatch.set(getData, reinterpret_cast<void *>(&neverDone));
+  }
+  return hr;
+}
+#endif
 typedef KWindowD3DT<V_CAT(V_NAME(D3D), Traits)> Window;
 
 Version::Direct3D *makeDirectly(void *entry, unsigned sdk) {
@@ -29,7 +52,16 @@ Version::Direct3D *makeDirectly(void *entry, unsigned sdk) {
 
 State &V_NAME(state)() { return P::state; }
 
-void V_NAME(install)(bool on) { Window::createDirect3D = on ? &P::make : &makeDirectly; }
+void V_NAME(install)(bool on) {
+  Window::createDirect3D = on ? &P::make : &makeDirectly;
+#if V_NUM == 9
+  P::extraDevicePatch = [](void *device) {
+    P::devicePatch.set(impl::slotOf(&IDirect3DDevice9::CreateQuery),
+                       reinterpret_cast<void *>(&createQuery));
+    (void)device;
+  };
+#endif
+}
 
 bool V_NAME(holdDefaultPoolBuffer)(void *device) {
   Version::Device *d = static_cast<Version::Device *>(device);

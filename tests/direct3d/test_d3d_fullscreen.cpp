@@ -215,3 +215,28 @@ TYPED_TEST(D3DFullScreen, Direct3D8MinimisesWhenAnotherWindowComesToTheFront) {
   delete w;
   d3dproxy::install(Number<TypeParam>::value, false);
 }
+
+TYPED_TEST(D3DFullScreen, GpuWaitEndsWhenTheGpuNeverAnswers) {
+  NEED_DESKTOP(1024, 768);
+  if (Number<TypeParam>::value != 9)
+    GTEST_SKIP() << "Direct3D 9 waits on an event query";
+  d3dproxy::State &proxy = d3dproxy::state(9);
+  proxy.clear();
+  d3dproxy::install(9, true);
+  TypeParam *w = this->open(1024, 768, false, false);
+  ASSERT_NE(w->device, nullptr);
+  this->frame(w, 0, 0, 1);
+  EXPECT_GT(proxy.record.queryPolls, 0);  // fullscreen with vertical sync waits
+  proxy.script.gpuNeverDone = true;
+  const int polls = proxy.record.queryPolls;
+  this->frame(w, 0, 0, 1);  // returns: the spin is bounded
+  EXPECT_GT(proxy.record.queryPolls, polls + 1);
+  EXPECT_TRUE(w->inScene);
+  proxy.script.gpuNeverDone = false;
+  w->setMaxFrameRate(-1);  // no vertical sync: no wait at all
+  const int after = proxy.record.queryPolls;
+  this->frame(w, 0, 0, 1);
+  EXPECT_EQ(proxy.record.queryPolls, after);
+  delete w;
+  d3dproxy::install(9, false);
+}
