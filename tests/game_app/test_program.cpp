@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <psapi.h>
 
 #include "file_helpers.h"
 
@@ -332,53 +333,92 @@ TEST_F(Program, GarbageFilesDoNotStopTheGame) {
   EXPECT_EQ(readAll(dir + "\\save.dat"), std::string(10, 'U') + "S" + std::string(89, 'U'));
 }
 
+// Whether the process has loaded a module of that name.
+bool hasModule(HANDLE process, const char* name) {
+  HMODULE modules[512];
+  DWORD bytes = 0;
+  if (!EnumProcessModules(process, modules, sizeof modules, &bytes)) return false;
+  for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 512; ++i) {
+    char path[MAX_PATH];
+    if (!GetModuleBaseNameA(process, modules[i], path, MAX_PATH)) continue;
+    if (lstrcmpiA(path, name) == 0) return true;
+  }
+  return false;
+}
+
+// Wine's per-program DLL override: with d3d8.dll disabled for tobrel.exe
+// its Direct3D 8 window cannot be made.
+void setDirect3D8Disabled(bool disabled) {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\tobrel.exe\\DllOverrides", 0,
+                      nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  if (disabled)
+    RegSetValueExA(key, "d3d8", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
+  else
+    RegDeleteValueA(key, "d3d8");
+  RegCloseKey(key);
+}
+
+// The game draws on Direct3D 8; with d3d8.dll taken away (a Wine DLL
+// override) its window falls back to OpenGL. Both must
+// show the shipped first level's walls from the wall sheet and its label.
 TEST_F(Program, DrawsTheShippedFirstLevelsWallsFromTheWallSheet) {
   std::string bytes = readAll(dir + "\\levels.dat");
   LevelSet set;
   ASSERT_TRUE(set.loadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   const LevelRecord& level = set.records[0];
-  start("<levels.dat>");
-  HWND w = window();
-  ASSERT_TRUE(w);
-  Sleep(1500);
-  POINT origin = {0, 0};
-  ClientToScreen(w, &origin);
-  KImage screen, walls;
-  ASSERT_TRUE(screenshot(dir, screen));
-  ASSERT_TRUE(loadSheet(dir, "walls_32x32.png", walls));
-  int checked = 0, wrong = 0;
-  for (int y = 1; y < 13; ++y)  // clear of the level label and the undo button
-    for (int x = 0; x < BOARD_COLUMNS; ++x) {
-      if (level.cellType[x][y] != CELL_WALL) continue;
-      TileRect r = tileRect(wallTile(level, x, y), SHEET8_PER_ROW);
-      int bad = 0;
-      for (int j = 0; j < 32; j += 4)
-        for (int i = 0; i < 32; i += 4)
-          bad += !similar(pixel(screen, origin.x + x * 32 + i, origin.y + y * 32 + j), pixel(walls, r.x1 + i, r.y1 + j));
-      ++checked;
-      wrong += bad > 0;
-    }
-  EXPECT_GT(checked, 0) << "the first level has no wall to look at";
+  for (bool direct3D : {true, false}) {
+    SCOPED_TRACE(direct3D ? "Direct3D 8" : "OpenGL");
+    setDirect3D8Disabled(!direct3D);
+    start("<levels.dat>");
+    HWND w = window();
+    ASSERT_TRUE(w);
+    Sleep(1500);
+    EXPECT_EQ(hasModule(pi.hProcess, "d3d8.dll"), direct3D);
+    POINT origin = {0, 0};
+    ClientToScreen(w, &origin);
+    KImage screen, walls;
+    ASSERT_TRUE(screenshot(dir, screen));
+    ASSERT_TRUE(loadSheet(dir, "walls_32x32.png", walls));
+    int checked = 0, wrong = 0;
+    for (int y = 1; y < 13; ++y)  // clear of the level label and the undo button
+      for (int x = 0; x < BOARD_COLUMNS; ++x) {
+        if (level.cellType[x][y] != CELL_WALL) continue;
+        TileRect r = tileRect(wallTile(level, x, y), SHEET8_PER_ROW);
+        int bad = 0;
+        for (int j = 0; j < 32; j += 4)
+          for (int i = 0; i < 32; i += 4)
+            bad += !similar(pixel(screen, origin.x + x * 32 + i, origin.y + y * 32 + j), pixel(walls, r.x1 + i, r.y1 + j));
+        ++checked;
+        wrong += bad > 0;
+      }
+    EXPECT_GT(checked, 0) << "the first level has no wall to look at";
 
-  // The level label "K-01" at (5, 5): its first glyph from "fonts.png".
-  KImage fonts;
-  ASSERT_TRUE(loadSheet(dir, "fonts.png", fonts));
-  BitmapFont font;
-  const GlyphRect& k = font.glyph(0, BitmapFont::glyphIndex('K'));
-  int opaque = 0, off = 0;
-  for (int y = k.y1; y < k.y2; ++y)
-    for (int x = k.x1; x < k.x2; ++x) {
-      uint32_t src = pixel(fonts, x, y);
-      if ((src >> 24) < 255 || (src & 0xffffff) == 0xff00ff) continue;
-      ++opaque;
-      off += !similar(pixel(screen, origin.x + 5 + x - k.x1, origin.y + 5 + y - k.y1), src);
-    }
-  EXPECT_GT(opaque, 20);
-  EXPECT_LE(off, opaque / 10) << "the level label does not start with K";
-  EXPECT_EQ(wrong, 0) << "of " << checked << " wall cells";
-  pressQ(w);
-  DWORD code = 99;
-  EXPECT_TRUE(ended(5000, &code));
+    // The level label "K-01" at (5, 5): its first glyph from "fonts.png".
+    KImage fonts;
+    ASSERT_TRUE(loadSheet(dir, "fonts.png", fonts));
+    BitmapFont font;
+    const GlyphRect& k = font.glyph(0, BitmapFont::glyphIndex('K'));
+    int opaque = 0, off = 0;
+    for (int y = k.y1; y < k.y2; ++y)
+      for (int x = k.x1; x < k.x2; ++x) {
+        uint32_t src = pixel(fonts, x, y);
+        if ((src >> 24) < 255 || (src & 0xffffff) == 0xff00ff) continue;
+        ++opaque;
+        off += !similar(pixel(screen, origin.x + 5 + x - k.x1, origin.y + 5 + y - k.y1), src);
+      }
+    EXPECT_GT(opaque, 20);
+    EXPECT_LE(off, opaque / 10) << "the level label does not start with K";
+    EXPECT_EQ(wrong, 0) << "of " << checked << " wall cells";
+    pressQ(w);
+    DWORD code = 99;
+    EXPECT_TRUE(ended(5000, &code));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    pi = PROCESS_INFORMATION{};
+    setDirect3D8Disabled(false);
+  }
 }
 
 TEST_F(Program, RKeyRestartsTheLevel) {
