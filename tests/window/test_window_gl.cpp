@@ -336,8 +336,11 @@ TEST(WindowGL, FrameTimingAveragesTheLastFrames) {
     w->flipBackBuffer(false);
   EXPECT_EQ(w->frameTimeCount, 8);
   printf("average frame time at 60 fps: %.3f ms\n", w->getAverageFrameTime());
+  // The limiter keeps frames from coming faster than about 16 ms; how much
+  // slower they come depends on the machine's load, so the upper bound only
+  // catches a broken average, not a slow machine.
   EXPECT_GT(w->getAverageFrameTime(), 12.0);
-  EXPECT_LT(w->getAverageFrameTime(), 40.0);
+  EXPECT_LT(w->getAverageFrameTime(), 500.0);
   w->resetFrameTiming();
   EXPECT_EQ(w->lastFrameTime, -1);
   EXPECT_EQ(w->frameTimeCount, 0);
