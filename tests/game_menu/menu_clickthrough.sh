@@ -10,40 +10,12 @@
 #   menu_clickthrough.sh program.exe files.pak levels.dat output-folder
 set -uo pipefail
 exe=$1 pak=$2 levels=$3 out=$4
-base=${WINEPREFIX:?WINEPREFIX of the test run}
+source "$(dirname "$0")/../../tools/wine_session.sh"
 run=$(mktemp -d /tmp/tobrel-menus.XXXXXX)
-xpid=
-gamepid=
-cleanup() {
-  [ -n "$gamepid" ] && kill "$gamepid" 2>/dev/null
-  WINEPREFIX="$run/prefix" timeout 20 wineserver -k >/dev/null 2>&1
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$run"
-}
-trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-
-mkdir -p "$run/prefix" "$run/game" "$out"
-cp -a "$base"/*.reg "$run/prefix/"
-[ -e "$base/.update-timestamp" ] && cp -a "$base/.update-timestamp" "$run/prefix/"
-ln -s "$(readlink -f "$base/drive_c")" "$run/prefix/drive_c"
-cp -a "$base/dosdevices" "$run/prefix/dosdevices"
-printf '\n[Software\\\\Wine\\\\X11 Driver] 1700000000\n"Managed"="N"\n' >> "$run/prefix/user.reg"
-export WINEPREFIX="$run/prefix"
+wine_session_start "$run" 1024x768x24 || fail "no Wine session"
+mkdir -p "$run/game" "$out"
 cp "$exe" "$pak" "$levels" "$run/game/"
-
-exec 3> "$run/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac >/dev/null 2>&1 &
-xpid=$!
-exec 3>&-
-for i in $(seq 1 100); do
-  [ -s "$run/display" ] && break
-  sleep 0.05
-done
-export DISPLAY=":$(head -n1 "$run/display")"
-timeout 30 wineserver -p
-timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null
 
 origin_x= origin_y=
 pointer() { xdotool getmouselocation | sed -E 's/x:([0-9-]+) y:([0-9-]+).*/\1 \2/'; }
@@ -51,7 +23,7 @@ xdotool mousemove 3 3
 start_pointer=$(pointer)
 
 (cd "$run/game" && exec timeout -k 5 100 wine ./"$(basename "$exe")") >"$run/wine.log" 2>&1 &
-gamepid=$!
+WINE_SESSION_CHILD=$!
 # Waits until the pointer stands at game position (x, y): the screen whose
 # selected button is there has been built.
 expect_pointer() {
@@ -121,12 +93,12 @@ key Escape
 expect_pointer 320 407 16-main-menu
 key q
 for i in $(seq 1 100); do
-  kill -0 "$gamepid" 2>/dev/null || break
+  kill -0 "$WINE_SESSION_CHILD" 2>/dev/null || break
   sleep 0.1
 done
-kill -0 "$gamepid" 2>/dev/null && fail "Q did not end the game"
-wait "$gamepid"
-gamepid=
+kill -0 "$WINE_SESSION_CHILD" 2>/dev/null && fail "Q did not end the game"
+wait "$WINE_SESSION_CHILD"
+WINE_SESSION_CHILD=
 
 expected=$'[OPTIONS]\r\nLanguage=G\r\nVolumeSound=30\r\nShowArrows=Y\r\nFullscreen=N'
 [ -f "$run/game/config.ini" ] || fail "no config.ini written"
