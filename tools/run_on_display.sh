@@ -6,7 +6,7 @@
 set -uo pipefail
 size=$1
 shift
-source "$(dirname "$0")/wine_session.sh"
+source "$(dirname "$0")/wine-env.sh"
 
-wine_session_start "$(mktemp -d /tmp/tobrel-display.XXXXXX)" "$size" || exit 1
+start_wine_session "$(mktemp -d /tmp/tobrel-display.XXXXXX)" "$size" || exit 1
 timeout -k 5 "${TOBREL_WINE_TIMEOUT:-120}" wine "$@"

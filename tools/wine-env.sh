@@ -18,3 +18,53 @@ ASOUND
   timeout 30 wineserver -p
   timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
+
+# start_wine_session DIR WxHxD: for a program that needs an X display and a
+# Wine server of its own (the display modes Wine reports belong to the
+# server's desktop, and its windows must neither take the foreground from nor
+# lose it to the programs running beside it):
+#   A prefix of its own in DIR/prefix (its own registry, the large Windows
+#   folder shared with the prefix $WINEPREFIX names), an Xvfb at that size on a
+#   display number Xvfb picks itself, and the server started. Sets WINEPREFIX,
+#   DISPLAY and WINE_SESSION_XPID. At exit the script's program in
+#   $WINE_SESSION_CHILD (a pid, when set) is ended, then the session's server
+#   (never the one of the prefix it copied) and the Xvfb, and DIR is removed.
+start_wine_session() {
+  local dir=$1 size=$2 base=${WINEPREFIX:?WINEPREFIX to copy the session prefix from} i
+  WINE_SESSION_DIR=$dir
+  trap wine_session_cleanup EXIT
+  mkdir -p "$dir/prefix"
+  cp -a "$base"/*.reg "$dir/prefix/"
+  [ -e "$base/.update-timestamp" ] && cp -a "$base/.update-timestamp" "$dir/prefix/"
+  ln -s "$(readlink -f "$base/drive_c")" "$dir/prefix/drive_c"
+  cp -a "$base/dosdevices" "$dir/prefix/dosdevices"
+  # With no window manager on the display, Wine would wait two seconds for one
+  # at every window teardown; let Wine place the windows itself.
+  printf '\n[Software\\\\Wine\\\\X11 Driver] 1700000000\n"Managed"="N"\n' >> "$dir/prefix/user.reg"
+  WINE_SESSION_PREFIX="$dir/prefix"
+  export WINEPREFIX="$dir/prefix"
+
+  exec 3> "$dir/display"
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -ac >/dev/null 2>&1 &
+  WINE_SESSION_XPID=$!
+  exec 3>&-
+  for i in $(seq 1 100); do
+    [ -s "$dir/display" ] && break
+    kill -0 "$WINE_SESSION_XPID" 2>/dev/null || { echo "Xvfb did not start" >&2; return 1; }
+    sleep 0.05
+  done
+  [ -s "$dir/display" ] || { echo "Xvfb did not start" >&2; return 1; }
+  DISPLAY=":$(head -n1 "$dir/display")"
+  export DISPLAY
+  timeout 30 wineserver -p
+  timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null
+  return 0
+}
+
+wine_session_cleanup() {
+  [ -n "${WINE_SESSION_CHILD:-}" ] && kill "$WINE_SESSION_CHILD" 2>/dev/null
+  [ -n "${WINE_SESSION_PREFIX:-}" ] && WINEPREFIX="$WINE_SESSION_PREFIX" timeout 20 wineserver -k >/dev/null 2>&1
+  [ -n "${WINE_SESSION_XPID:-}" ] && kill "$WINE_SESSION_XPID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WINE_SESSION_DIR"
+}

@@ -14,30 +14,26 @@ seconds=${1:?seconds} runs=${2:?runs}
 shift 2
 [ $# -gt 0 ] || { echo "usage: idle_cpu.sh SECONDS RUNS FOLDER..." >&2; exit 2; }
 root=$(cd "$(dirname "$0")/../.." && pwd)
-if [ -z "${WINEPREFIX:-}" ]; then
-  eval "$(bash "$root/tools/setup.sh")"
-  base=$TOBREL_WINEPREFIX_TEMPLATE
-else
-  base=$WINEPREFIX
-fi
-export WINEPREFIX=$base
-export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+eval "$(bash "$root/tools/setup.sh")"
 tick=$(getconf CLK_TCK)
 frame_rate=60 # the game's frame limiter
 
-source "$root/tools/wine_session.sh"
 run=$(mktemp -d /tmp/tobrel-idle.XXXXXX)
-# Sound on a null ALSA device, as in the tests.
-mkdir -p "$run/home"
-export HOME="$run/home"
-printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$HOME/.asoundrc"
-wine_session_start "$run" 1024x768x24 || exit 1
+WINE_SESSION_CHILD= xpid=
+trap '[ -n "$WINE_SESSION_CHILD" ] && kill "$WINE_SESSION_CHILD"; [ -n "${WINEPREFIX:-}" ] && timeout 20 wineserver -k
+      [ -n "$xpid" ] && kill "$xpid"; wait; rm -rf "$run"' EXIT
+source "$root/tools/xvfb.sh"
+start_xvfb 1024x768x24 || exit 1
+xpid=$XVFB_PID
+export DISPLAY
+source "$root/tools/wine-env.sh"
+start_wine_env "$run"
 
 # The host process of a program running in this prefix, by its name.
 find_pid() {
   local name=$1 p
   for p in $(pgrep -x "$name"); do
-    if tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+    if { tr '\0' '\n' < "/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
       echo "$p"
       return 0
     fi

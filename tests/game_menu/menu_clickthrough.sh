@@ -10,10 +10,10 @@
 #   menu_clickthrough.sh program.exe files.pak levels.dat output-folder
 set -uo pipefail
 exe=$1 pak=$2 levels=$3 out=$4
-source "$(dirname "$0")/../../tools/wine_session.sh"
+source "$(dirname "$0")/../../tools/wine-env.sh"
 run=$(mktemp -d /tmp/tobrel-menus.XXXXXX)
 fail() { echo "FAIL: $*"; exit 1; }
-wine_session_start "$run" 1024x768x24 || fail "no Wine session"
+start_wine_session "$run" 1024x768x24 || fail "no Wine session"
 mkdir -p "$run/game" "$out"
 cp "$exe" "$pak" "$levels" "$run/game/"
 
