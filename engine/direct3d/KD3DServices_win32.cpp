@@ -2,6 +2,8 @@
 
 #include <ddraw.h>
 
+#include "KAffinity.h"
+
 namespace KD3DServices {
 
 namespace {
@@ -24,7 +26,15 @@ HRESULT (*createDirectDraw)(void **out) = &createFromLibrary;
 
 uint32_t queryVideoMemorySize() {
   void *object = nullptr;
-  if (FAILED(createDirectDraw(&object)) || !object)
+  HRESULT hr;
+  {
+    // Under Wine this is the first object that opens the renderer, which
+    // sizes its thread pool from the mask of the thread that opens it: the
+    // process's processors, not the main thread's pin.
+    KAffinityWiden widen;
+    hr = createDirectDraw(&object);
+  }
+  if (FAILED(hr) || !object)
     return 0;
   IDirectDraw7 *dd = static_cast<IDirectDraw7 *>(object);
   DDSCAPS2 caps;

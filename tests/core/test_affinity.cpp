@@ -1,7 +1,9 @@
 // The main thread's pin to the first processor and the guard that widens it
 // while a device is created, checked from the host's side: under Wine each
 // thread's processor mask is read from /proc, which is what the threads that
-// the graphics and sound libraries start inherit.
+// the graphics and sound libraries start inherit. Built once per renderer
+// (AFFINITY_RENDERER): a software renderer sizes its thread pool once per
+// process, so each renderer needs a process of its own.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,33 +18,11 @@
 #include "KLog.h"
 #include "KSound.h"
 #include "KWindow.h"
-#include "KWindowGL.h"
 #include "task_probe.h"
 
 using taskprobe::Task;
 
 namespace {
-
-TEST(TaskProbe, ParsesProcessorMasks) {
-  struct Row {
-    const char *text;
-    uint64_t mask;
-    bool wide;
-  } rows[] = {
-      {"1", 0x1, false},
-      {"7fff", 0x7fff, false},
-      {"00000001,00000000", 0x100000000ull, false},
-      {"ffffffff,fffffffe", 0xfffffffffffffffeull, false},
-      {"00000001,00000000,00000003", 0x3, true},
-      {"00000000,00000000,00000004\n", 0x4, false},
-      {"", 0, false},
-  };
-  for (const Row &r : rows) {
-    bool wide = true;
-    EXPECT_EQ(taskprobe::parseMask(r.text, &wide), r.mask) << r.text;
-    EXPECT_EQ(wide, r.wide) << r.text;
-  }
-}
 
 uint64_t processMask() {
   DWORD_PTR process = 0, system = 0;
@@ -92,6 +72,29 @@ protected:
 };
 unsigned long Affinity::pid = 0, Affinity::mainTid = 0;
 bool Affinity::located = false;
+
+#ifdef AFFINITY_GUARD_CASES
+// The guard itself: one renderer's program is enough.
+TEST(TaskProbe, ParsesProcessorMasks) {
+  struct Row {
+    const char *text;
+    uint64_t mask;
+    bool wide;
+  } rows[] = {
+      {"1", 0x1, false},
+      {"7fff", 0x7fff, false},
+      {"00000001,00000000", 0x100000000ull, false},
+      {"ffffffff,fffffffe", 0xfffffffffffffffeull, false},
+      {"00000001,00000000,00000003", 0x3, true},
+      {"00000000,00000000,00000004\n", 0x4, false},
+      {"", 0, false},
+  };
+  for (const Row &r : rows) {
+    bool wide = true;
+    EXPECT_EQ(taskprobe::parseMask(r.text, &wide), r.mask) << r.text;
+    EXPECT_EQ(wide, r.wide) << r.text;
+  }
+}
 
 TEST_F(Affinity, StartUpPinsTheMainThreadAndLogsTheMask) {
   EXPECT_EQ(mainMask(), 1u);
@@ -157,6 +160,8 @@ TEST_F(Affinity, GuardLeavesOtherThreadsAlone) {
   EXPECT_EQ(mainMask(), 1u);
 }
 
+#endif
+
 TEST_F(Affinity, ThreadsTheDevicesStartRunOnTheProcessProcessors) {
   const uint64_t all = processMask();
   std::set<unsigned long> before;
@@ -166,7 +171,7 @@ TEST_F(Affinity, ThreadsTheDevicesStartRunOnTheProcessProcessors) {
   // The game's order: the sound device first, then the window.
   KSound sound;
   ASSERT_NE(KSound::directSound, nullptr) << KLog::pendingText;
-  KWindow *window = createWindow(K_RENDERER_OPENGL, false);
+  KWindow *window = createWindow(AFFINITY_RENDERER, false);
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(window->createGameWindow(640, 480, 32, true, "affinity")) << KLog::pendingText;
   // Threads a driver starts only at its first draws count as well.
@@ -196,11 +201,10 @@ TEST_F(Affinity, ThreadsTheDevicesStartRunOnTheProcessProcessors) {
   EXPECT_GT(started, 0);
   std::printf("threads: %d before the devices, %d after (%d rasterizer threads)\n",
               static_cast<int>(before.size()), static_cast<int>(after.size()), rasterizers);
-  // A software rasterizer sizes its pool from the mask of the thread that
-  // opened it: pinned, it would have no worker threads at all.
-  const char *renderer = static_cast<KWindowGL *>(window)->adapterName;
-  if (std::strstr(renderer, "llvmpipe") && !std::getenv("LP_NUM_THREADS")) {
-    EXPECT_GE(rasterizers, 2) << renderer;
+  // Mesa's software rasterizer sizes its pool from the mask of the thread
+  // that first opened it: opened pinned, it has no worker threads at all.
+  if (taskprobe::mapsMention(pid, "swrast_dri") && !std::getenv("LP_NUM_THREADS")) {
+    EXPECT_GE(rasterizers, 2);
   }
 
   delete picture;

@@ -91,6 +91,20 @@ bool locateCallingThread(unsigned long *pid, unsigned long *tid) {
   return available() && nameCallingThread(name) && findThread(name, pid, tid);
 }
 
+bool mapsMention(unsigned long pid, const char *text) {
+  char path[64];
+  std::snprintf(path, sizeof(path), "Z:\\proc\\%lu\\maps", pid);
+  FILE *f = std::fopen(path, "r");
+  if (!f)
+    return false;
+  char line[1024];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof(line), f))
+    found = std::strstr(line, text) != nullptr;
+  std::fclose(f);
+  return found;
+}
+
 uint64_t parseMask(const char *text, bool *wide) {
   // Groups of 32 bits, most significant first, separated by commas.
   std::vector<uint32_t> groups;

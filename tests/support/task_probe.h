@@ -30,6 +30,9 @@ bool findThread(const std::string &name, unsigned long *pid, unsigned long *tid)
 bool locateCallingThread(unsigned long *pid, unsigned long *tid);
 // Every thread of a host process, in the order /proc lists them.
 std::vector<Task> tasksOf(unsigned long pid);
+// True when a line of the process's memory map (/proc/<pid>/maps) holds text:
+// which host libraries it loaded.
+bool mapsMention(unsigned long pid, const char *text);
 // The low 64 bits of a "Cpus_allowed" value ("7fff", "ffffffff,00000001");
 // *wide is set when a bit above 63 is set.
 uint64_t parseMask(const char *text, bool *wide);
