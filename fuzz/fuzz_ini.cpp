@@ -88,8 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(ini.getInt(name.c_str(), key.c_str(), -12345) == atoi(out));
     }
   }
+  // A section name ends at its ']': this one is never there.
   char out[16];
-  FUZZ_CHECK(!ini.getString("no such section \x01", "Key", out, sizeof out));
-  FUZZ_CHECK(ini.getInt("no such section \x01", "Key", 77) == 77);
+  FUZZ_CHECK(!ini.getString("no]section", "Key", out, sizeof out));
+  FUZZ_CHECK(ini.getInt("no]section", "Key", 77) == 77);
   return 0;
 }
