@@ -9,7 +9,8 @@
 # Checks at the end: no crash (every run ended with exit code 0), no hang (a
 # new frame reaches the screen within HANG seconds of a pointer move: the game
 # draws its own pointer), private memory of each run not growing without bound
-# (sampled every minute, and at every frame check for the growth test), and
+# (sampled every minute, and at every frame check for the growth test, which
+# compares a long run's floor early and late), and
 # config.ini and save.dat always in the game's format. Prints the figures;
 # a screenshot a minute, those of hangs and the logs stay in build/soak.
 set -uo pipefail
@@ -290,20 +291,28 @@ if [ -n "$gamepid" ] && kill -0 "$gamepid" 2>/dev/null; then
   finish_run
 fi
 
-# Growth: within every run that lived five minutes or more, its last sample
-# against its sample one minute in.
+# Growth: within every run that lived five minutes or more, the floor of its
+# last two minutes against the floor of its second and third minutes. The
+# floor, since a run's memory comes and goes with its screens (a fullscreen
+# switch holds a larger back buffer for a while); a leak lifts the floor.
 growth_bad=0
 growth_report=$(awk -v limit="$growth_limit_kb" '
   { t[$2] = t[$2] " " $1; k[$2] = k[$2] " " $3 }
   END {
     for (g in t) {
       n = split(t[g], ts, " "); split(k[g], ks, " ")
-      if (ts[n] - ts[1] < 300) continue
-      base = 0
-      for (i = 1; i <= n; i++) if (ts[i] - ts[1] >= 60) { base = ks[i]; break }
-      grow = ks[n] - base
-      printf "run %s: %d s, %d kB one minute in, %d kB at its end (%+d kB)\n", g, ts[n] - ts[1], base, ks[n], grow
-      if (grow > limit) bad = 1
+      life = ts[n] - ts[1]
+      if (life < 300) continue
+      early = -1; late = -1
+      for (i = 1; i <= n; i++) {
+        if (ks[i] <= 0) continue
+        at = ts[i] - ts[1]
+        if (at >= 60 && at < 180 && (early < 0 || ks[i] < early)) early = ks[i]
+        if (at >= life - 120 && (late < 0 || ks[i] < late)) late = ks[i]
+      }
+      if (early < 0 || late < 0) continue
+      printf "run %s: %d s, floor %d kB in its second and third minutes, %d kB in its last two (%+d kB)\n", g, life, early, late, late - early
+      if (late - early > limit) bad = 1
     }
     exit bad
   }' "$probe_log") || growth_bad=1
