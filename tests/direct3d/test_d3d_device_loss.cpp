@@ -479,3 +479,32 @@ TYPED_TEST(D3DLoss, ShadersBindUnbindAndAreBoundAgainAfterAReset) {
   delete w;
   EXPECT_FALSE(shader.hasProgram());  // released with the device
 }
+
+TYPED_TEST(D3DLoss, ToggleWithoutADepthFormatFailsBeforeTouchingTheDevice) {
+  TypeParam *w = openWindow<TypeParam>(640, 480, -1, true, false, true);
+  ASSERT_NE(w->device, nullptr);
+  EXPECT_GT(w->depthBits, 0);
+  this->proxy().profile.refusedFormats = {kd3d::FMT_D16,  kd3d::FMT_D15S1, kd3d::FMT_D24X8,
+                                          kd3d::FMT_D32,  kd3d::FMT_D24S8, kd3d::FMT_D24X4S4};
+  clearLog();
+  const int resets = this->proxy().record.resets;
+  EXPECT_FALSE(w->toggleFullScreen(true));
+  EXPECT_FALSE(w->fullScreen);
+  EXPECT_FALSE(w->deviceLost);
+  EXPECT_EQ(this->proxy().record.resets, resets);
+  EXPECT_EQ(countInLog(this->line("couldn't find suitable depth buffer format")), 1u);
+  this->frame(w, 0, 0, 1);
+  EXPECT_TRUE(w->inScene);
+  delete w;
+}
+
+TYPED_TEST(D3DLoss, RenderTargetRequirementProbesThisBackEnd) {
+  TypeParam *w = static_cast<TypeParam *>(createWindow(TestFixture::B::type, false));
+  // The last window made is of another renderer: the probe must not follow it.
+  delete createWindow(K_RENDERER_OPENGL, false);
+  w->setMinimumRequirements(256, 0, K_REQUIRE_RENDER_TARGETS);
+  clearLog();
+  EXPECT_TRUE(w->createGameWindow(640, 480, -1, true, "probe"));
+  EXPECT_EQ(countInLog(this->line("render targets are supported")), 1u);
+  delete w;
+}
