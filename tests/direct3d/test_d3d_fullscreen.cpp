@@ -4,6 +4,8 @@
 // losing the foreground, and a 16-bit desktop.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "d3d_proxy.h"
 #include "d3d_test_util.h"
 #include "KD3DFormats.h"
@@ -116,6 +118,65 @@ TYPED_TEST(D3DFullScreen, WidescreenBarsAndBrightnessMatchOpenGL) {
   EXPECT_EQ(image.getWidth(), 640);
   w->setBrightness(1);
   delete w;
+}
+
+// One frame (clear, a filled rectangle, brightness) on the OpenGL window and on
+// this back end, read from the screen on a grid: the same pixels, within one
+// step per channel, bars included.
+TYPED_TEST(D3DFullScreen, FrameOnTheScreenMatchesOpenGLOnEveryLayout) {
+  if (!desktopIs(1280, 800) && !desktopIs(1280, 1024))
+    GTEST_SKIP() << "needs a 1280x800 or 1280x1024 desktop";
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  auto draw = [](KWindow *w, float brightness) {
+    w->setBrightness(brightness);
+    w->setClearColor(1, 0, 0, 1);
+    w->setWorldView(0, 0, 0, 1, true);
+    KGraphic *g = createGraphic();
+    ASSERT_NE(g, nullptr);
+    g->fillRect(100, 100, 300, 200, 0, 0, 1, 1);
+    g->fillRect(320, 240, 640, 480, 0, 1, 0, 0.5f);
+    delete g;
+    w->flipBackBuffer(false);
+  };
+  auto grid = [&](const Rgb &settledAt) {
+    // The frame has arrived once its centre shows what the first reading
+    // expects; then the grid is read.
+    screenPixelOnceIs(width / 2 - 7, height / 2 + 3, settledAt);
+    std::vector<Rgb> out;
+    for (int gy = 0; gy < 12; gy++)
+      for (int gx = 0; gx < 16; gx++)
+        out.push_back(screenPixel(gx * width / 16 + 5, gy * height / 12 + 5));
+    return out;
+  };
+  for (float brightness : {1.0f, 0.5f}) {
+    KWindowGL *gl = static_cast<KWindowGL *>(createWindow(K_RENDERER_OPENGL, false));
+    gl->setAspectCorrection(true);
+    ASSERT_TRUE(gl->createGameWindow(640, 480, -1, false, "Tobrel"));
+    draw(gl, brightness);
+    glFinish();
+    const Rgb centre = screenPixelWhen(width / 2 - 7, height / 2 + 3,
+                                       [](const Rgb &c) { return c.r > 0 || c.g > 0; });
+    const std::vector<Rgb> openGL = grid(centre);
+    delete gl;
+
+    TypeParam *w = openWindow<TypeParam>(640, 480, 32, false, true);
+    ASSERT_NE(w->device, nullptr);
+    EXPECT_TRUE(w->aspectCorrected);
+    draw(w, brightness);
+    const std::vector<Rgb> direct3D = grid(centre);
+    ASSERT_EQ(direct3D.size(), openGL.size());
+    int differing = 0;
+    for (size_t i = 0; i < openGL.size(); i++) {
+      const Rgb &a = openGL[i], &b = direct3D[i];
+      if (std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1) {
+        differing++;
+        ADD_FAILURE() << "grid point " << i << ": OpenGL " << a << ", Direct3D " << b
+                      << " at brightness " << brightness;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    delete w;
+  }
 }
 
 TYPED_TEST(D3DFullScreen, ToggleBothWaysResetsTheDevice) {
