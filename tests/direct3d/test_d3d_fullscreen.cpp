@@ -200,8 +200,10 @@ TYPED_TEST(D3DFullScreen, ToggleBothWaysResetsTheDevice) {
   EXPECT_EQ(GetForegroundWindow(), w->getWindowHandle());
   EXPECT_FALSE(w->deviceLost);
   // Wine's Direct3D 8 does not show the frames of a device reset from windowed
-  // to fullscreen on this X server (the back buffer above holds them); its
-  // screen is checked where the window starts in fullscreen.
+  // to fullscreen with the COPY swap effect (vertical sync on) on this X
+  // server; the back buffer above holds them, and with DISCARD (no vertical
+  // sync) they show. Its screen is checked where the window starts in
+  // fullscreen.
   if (Number<TypeParam>::value == 9) {
     EXPECT_EQ(screenPixelOnceIs(640, 400, Rgb{0, 0, 255}), (Rgb{0, 0, 255}));
     EXPECT_EQ(screenPixel(50, 400), (Rgb{0, 0, 0}));
