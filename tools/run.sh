@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and starts it under Wine.
-# Uses $DISPLAY when there is one; otherwise starts an Xvfb of its own and,
-# after TOBREL_RUN_SECONDS (default 10), saves a screenshot to build/screenshot.png.
+# Uses $DISPLAY when there is one. Without a display it starts an Xvfb of its
+# own and a null sound device, lets the game run for TOBREL_RUN_SECONDS
+# (default 10), saves a screenshot to build/screenshot.png, then ends the game,
+# its Wine server and the Xvfb by itself.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,16 +18,41 @@ exe=build/win32/bin/tobrel.exe
 export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/tobrel-wine}
 [ -f "$WINEPREFIX/system.reg" ] || cp -a "$TOBREL_WINEPREFIX_TEMPLATE" "$WINEPREFIX"
-if [ -z "${DISPLAY:-}" ]; then
-  source tools/xvfb.sh
-  start_xvfb 1024x768x24
-  export DISPLAY
-  trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
-  echo "no display: running on Xvfb $DISPLAY for ${TOBREL_RUN_SECONDS:-10} s"
-  (cd "$(dirname "$exe")" && timeout "${TOBREL_RUN_SECONDS:-10}" wine "./$(basename "$exe")" "$@") || true &
-  sleep "$(( ${TOBREL_RUN_SECONDS:-10} - 2 ))"
-  import -window root build/screenshot.png && echo "screenshot: build/screenshot.png"
-  wait
-else
+
+if [ -n "${DISPLAY:-}" ]; then
   cd "$(dirname "$exe")" && exec wine "./$(basename "$exe")" "$@"
 fi
+
+seconds=${TOBREL_RUN_SECONDS:-10}
+[ "$seconds" -ge 3 ] 2>/dev/null || seconds=3
+run=$(mktemp -d /tmp/tobrel-run.XXXXXX)
+XVFB_PID=
+game=
+cleanup() {
+  set +e
+  [ -n "$game" ] && kill "$game" 2>/dev/null
+  timeout 20 wineserver -k >/dev/null 2>&1
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$run"
+}
+trap cleanup EXIT
+
+source tools/xvfb.sh
+start_xvfb 1024x768x24
+export DISPLAY
+# No sound card here: ALSA's default device becomes a null one (read from the
+# HOME Wine runs with), so DirectSound still opens and nothing is reported.
+mkdir -p "$run/home"
+cat > "$run/home/.asoundrc" <<'ASOUND'
+pcm.!default { type null }
+ctl.!default { type hw card 0 }
+ASOUND
+echo "no display: running on Xvfb $DISPLAY for $seconds s"
+(cd "$(dirname "$exe")" && HOME="$run/home" exec timeout -k 5 "$seconds" wine "./$(basename "$exe")" "$@") \
+  </dev/null &
+game=$!
+sleep "$(( seconds - 2 ))"
+import -window root build/screenshot.png && echo "screenshot: build/screenshot.png"
+wait "$game" 2>/dev/null || true
+game=
