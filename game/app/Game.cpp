@@ -5,6 +5,7 @@
 
 #include "KGraphic.h"
 #include "KInput.h"
+#include "KLog.h"
 #include "KResource.h"
 #include "KSystem.h"
 #include "KWindow.h"
@@ -76,9 +77,18 @@ bool Game::init(const char* levelPath) {
   }
   ResourceLevelSource source;
   bool loaded = levelSet.load(levelPath, source);
+  // Without a level there is nothing to play: a start without one fails
+  // (the caller still shuts down and saves) and says why.
+  if (!loaded)
+    startFailure = std::string("Game: level file '") + levelPath + "' could not be read, ERROR";
+  else if (levelSet.records.empty())
+    startFailure = std::string("Game: level file '") + levelPath + "' holds no whole level, ERROR";
   loadSounds();
   options.load(this, sounds.get());
-  display.init(options.fullscreen);
+  // A game that runs without its window would be an invisible process
+  // reading keys system-wide: no window is a failed start too.
+  if (!display.init(options.fullscreen) && startFailure.empty())
+    startFailure = "Game: the game window could not be created, ERROR";
   text.game = this;
   menu.attach(&menuHost);
   pointer.hoverX = pointer.hoverY = -1;
@@ -88,7 +98,8 @@ bool Game::init(const char* levelPath) {
   state = firstState(customLevelFile, options.language);
   if (customLevelFile) levelSet.select(0);
   enterState(state);
-  return loaded;
+  if (!startFailure.empty()) KLog::log("%s", startFailure.c_str());
+  return startFailure.empty();
 }
 
 void Game::loadSounds() {

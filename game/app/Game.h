@@ -93,7 +93,11 @@ class Game {
   KeyLatches& keyLatches;
   GamePointer& pointer;
 
+  // The start-up sequence (every step runs); true when the game can be
+  // played: its level file held levels and its window was made. Otherwise
+  // startFailure says why.
   bool init(const char* levelPath);
+  std::string startFailure;
   bool step();
   void shutdown();
 

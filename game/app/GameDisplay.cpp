@@ -25,7 +25,7 @@ const char* GameDisplay::sheetFile(int index) {
   return index >= 0 && index < SHEET_COUNT ? kSheets[index].file : "";
 }
 
-void GameDisplay::init(bool fullscreenWanted) {
+bool GameDisplay::init(bool fullscreenWanted) {
   const bool direct3D = rendererChoice == 0;
   window = createWindow(direct3D ? K_RENDERER_D3D8 : K_RENDERER_OPENGL, false);
   bool open = window && window->createGameWindow(width, height, -1, !fullscreenWanted, "Tobrel", 0);
@@ -37,9 +37,13 @@ void GameDisplay::init(bool fullscreenWanted) {
     window = createWindow(K_RENDERER_OPENGL, false);
     open = window && window->createGameWindow(width, height, -1, !fullscreenWanted, "Tobrel", 0);
   }
-  if (window) window->setMaxFrameRate(frameRate);
+  // A window that could not be opened at all is kept until shutdown (the
+  // sheets below are made for its back end and freed before it); the caller
+  // treats the start as failed.
+  if (open) window->setMaxFrameRate(frameRate);
   fullscreen = fullscreenWanted;
   loadSheets();
+  return open;
 }
 
 void GameDisplay::loadSheets() {

@@ -36,7 +36,9 @@ class GameDisplay {
 
   static const char* sheetFile(int index);
 
-  void init(bool fullscreenWanted);
+  // Makes the window and loads the sheets; false when no window could be
+  // opened (the sheets are still created, so drawing stays safe).
+  bool init(bool fullscreenWanted);
   void loadSheets();
   bool isClickThrough();
   void destroy();

@@ -36,7 +36,11 @@ int GameMenuHost::state() const { return game.state; }
 void GameMenuHost::startTransition(int nextState) { game.startTransition(nextState); }
 void GameMenuHost::playSound(int sound) { game.playSound(sound); }
 void GameMenuHost::setKidsSet(bool kids) { game.kidsSet = kids; }
-void GameMenuHost::selectLevel(int index) { game.levelSet.select(index); }
+bool GameMenuHost::selectLevel(int index) {
+  if (!game.levelSet.isLoaded(index)) return false;
+  game.levelSet.select(index);
+  return true;
+}
 bool GameMenuHost::selectNextUnsolved() { return game.levelSet.selectNextUnsolved(game.saveData.marks); }
 void GameMenuHost::clearSolved(bool kids) {
   game.levelSet.clearSolved(game.saveData.marks, game.saveData.dirty, kids);

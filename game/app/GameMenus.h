@@ -43,7 +43,7 @@ class GameMenuHost : public MenuHost, public GameActions {
   void startTransition(int nextState) override;
   void playSound(int sound) override;
   void setKidsSet(bool kids) override;
-  void selectLevel(int index) override;
+  bool selectLevel(int index) override;
   bool selectNextUnsolved() override;
   void clearSolved(bool kids) override;
   void setStoredLanguage(int language) override;

@@ -63,6 +63,10 @@ int32_t firstState(bool customLevelFile, int32_t language) {
 
 std::string levelLabel(bool kidsSet, int32_t current) {
   int n = kidsSet ? current + 1 : current - 19;
+  // The puzzle set chosen while a kids level is still current (a level file
+  // too short for the puzzle set): number the level within its own set
+  // rather than print a negative number.
+  if (n < 1) n = (current > 0 ? current % 20 : 0) + 1;
   std::string s = kidsSet ? "K-" : "P-";
   if (n >= 0 && n < 10) s += "0";
   s += std::to_string(n);

@@ -52,5 +52,6 @@ std::string levelFileFromCommandLine(const char* commandLine);
 // language question while no language was chosen, else the main menu.
 int32_t firstState(bool customLevelFile, int32_t language);
 
-// "K-07", "P-12": the set's letter and the number within the set.
+// "K-07", "P-12": the set's letter and the number within the set (never
+// below 1, also for a level outside the chosen set).
 std::string levelLabel(bool kidsSet, int32_t current);

@@ -74,7 +74,9 @@ bool dispatchButton(int32_t id, Menu& menu, GameActions& game) {
       break;
     case BUTTON_QUIT: quit = true; break;
     case BUTTON_LEVEL:
-      game.selectLevel(menu.lastValue - 1 + (game.kidsSet() ? 0 : 20));
+      // A button past the loaded levels (a short level file) is ignored:
+      // playing it would replay whatever level was selected before.
+      if (!game.selectLevel(menu.lastValue - 1 + (game.kidsSet() ? 0 : 20))) return false;
       fade(STATE_PLAY);
       break;
     case BUTTON_TO_MAIN: fade(STATE_MAIN_MENU); break;

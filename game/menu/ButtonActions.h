@@ -20,7 +20,9 @@ class GameActions {
   // Level set.
   virtual bool kidsSet() const = 0;
   virtual void setKidsSet(bool kids) = 0;
-  virtual void selectLevel(int index) = 0;
+  // Makes a loaded level the current one; false (nothing changed) for an
+  // index beyond the loaded levels.
+  virtual bool selectLevel(int index) = 0;
   virtual bool selectNextUnsolved() = 0;
   virtual void clearSolved(bool kids) = 0;
 

@@ -95,12 +95,28 @@ class Program : public ::testing::Test {
     }
   }
 
-  void start(const std::string& args) {
+  // Starts the game in its folder; with errorFile its standard error goes
+  // to that file (closed by the time the program has ended).
+  void start(const std::string& args, const std::string& errorFile = "") {
     std::string cmd = "\"" + dir + "\\tobrel.exe\" " + args;
     STARTUPINFOA si;
     std::memset(&si, 0, sizeof si);
     si.cb = sizeof si;
-    ASSERT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
+    HANDLE err = INVALID_HANDLE_VALUE;
+    if (!errorFile.empty()) {
+      SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+      err = CreateFileA(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(err, INVALID_HANDLE_VALUE);
+      si.dwFlags = STARTF_USESTDHANDLES;
+      si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+      si.hStdOutput = err;
+      si.hStdError = err;
+    }
+    BOOL made = CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, err != INVALID_HANDLE_VALUE, 0, nullptr,
+                               dir.c_str(), &si, &pi);
+    if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+    ASSERT_TRUE(made);
     running = true;
   }
 
@@ -277,16 +293,35 @@ TEST_F(Program, QuitsFromTheMainMenuAndWritesOnlyWhatChanged) {
   EXPECT_EQ(CompareFileTime(&before, &after), 0) << "a clean save.dat was rewritten";
 }
 
-TEST_F(Program, AMissingLevelFileEndsAtOnceAndStillSaves) {
-  // A volume out of range marks the options dirty: they are rewritten, clamped.
-  writeAll(dir + "\\config.ini", "[OPTIONS]\r\nLanguage=G\r\nVolumeSound=150");
-  start("<nothere.dat>");
-  DWORD code = 99;
-  ASSERT_TRUE(ended(15000, &code)) << "the program did not end by itself";
-  EXPECT_EQ(code, 0u);
-  EXPECT_EQ(readAll(dir + "\\save.dat"), std::string(100, 'U'));
-  EXPECT_EQ(readAll(dir + "\\config.ini"),
-            "[OPTIONS]\r\nLanguage=G\r\nVolumeSound=100\r\nShowArrows=Y\r\nFullscreen=N");
+TEST_F(Program, ALevelFileWithoutLevelsIsAFailedStartThatStillSaves) {
+  // Missing, holding a count of none, or promising a level it cuts short:
+  // nothing to play. The program says why on its standard error, ends by
+  // itself with exit code 1, and still writes what its start-up marked dirty.
+  const struct { const char* name; std::string bytes; const char* reason; } cases[] = {
+      {"nothere.dat", "", "could not be read"},
+      {"none.dat", std::string(1, '\0'), "holds no whole level"},
+      {"cut.dat", tinyLevelFile().substr(0, 400), "holds no whole level"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileA((dir + "\\save.dat").c_str());
+    // A volume out of range marks the options dirty: they are rewritten, clamped.
+    writeAll(dir + "\\config.ini", "[OPTIONS]\r\nLanguage=G\r\nVolumeSound=150");
+    if (!c.bytes.empty()) writeAll(dir + "\\" + c.name, c.bytes);
+    const std::string errors = dir + "\\errors.txt";
+    start(std::string("<") + c.name + ">", errors);
+    DWORD code = 99;
+    ASSERT_TRUE(ended(15000, &code)) << "the program did not end by itself";
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    pi = PROCESS_INFORMATION{};
+    EXPECT_EQ(code, 1u);
+    const std::string said = readAll(errors);
+    EXPECT_NE(said.find(std::string("level file '") + c.name + "' " + c.reason), std::string::npos) << said;
+    EXPECT_EQ(readAll(dir + "\\save.dat"), std::string(100, 'U'));
+    EXPECT_EQ(readAll(dir + "\\config.ini"),
+              "[OPTIONS]\r\nLanguage=G\r\nVolumeSound=100\r\nShowArrows=Y\r\nFullscreen=N");
+  }
 }
 
 TEST_F(Program, SavesThatCannotBeWrittenAreLostSilently) {
@@ -318,15 +353,14 @@ TEST_F(Program, GarbageFilesDoNotStopTheGame) {
   garbage[10] = 'S';  // one solved mark among the garbage: the save is rewritten
   writeAll(dir + "\\config.ini", garbage);
   writeAll(dir + "\\save.dat", garbage);
-  writeAll(dir + "\\cut.dat", tinyLevelFile().substr(0, 400));  // promises one level, holds part of it
   writeAll(dir + "\\levels.dat", garbage);
-  start("<cut.dat>");
+  writeAll(dir + "\\tiny.dat", tinyLevelFile());
+  start("<tiny.dat>");
   DWORD code = 99;
   HWND w = window();
-  if (w) {
-    Sleep(800);
-    pressQ(w);
-  }
+  ASSERT_TRUE(w) << "no game window";
+  Sleep(800);
+  pressQ(w);
   ASSERT_TRUE(ended(15000, &code));
   EXPECT_EQ(code, 0u);
   // The save was garbage but is rewritten whole, never left half-written.

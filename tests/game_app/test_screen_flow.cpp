@@ -71,4 +71,8 @@ TEST(ScreenFlow, LevelLabel) {
   EXPECT_EQ(levelLabel(false, 20), "P-01");
   EXPECT_EQ(levelLabel(false, 28), "P-09");
   EXPECT_EQ(levelLabel(false, 39), "P-20");
+  // The puzzle set chosen while a kids level is current: no "P--19".
+  EXPECT_EQ(levelLabel(false, 0), "P-01");
+  EXPECT_EQ(levelLabel(false, 19), "P-20");
+  EXPECT_EQ(levelLabel(true, -1), "K-01");
 }

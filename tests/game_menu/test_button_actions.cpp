@@ -12,6 +12,7 @@ class FakeActions : public GameActions {
   std::vector<int> sounds;
   bool kids = true;
   std::vector<int> selected;
+  int loadedLevels = 40;
   bool nextUnsolvedFound = true;
   std::vector<bool> cleared;
   int stored = 1, editing = 1;
@@ -32,7 +33,10 @@ class FakeActions : public GameActions {
   void playSound(int s) override { sounds.push_back(s); }
   bool kidsSet() const override { return kids; }
   void setKidsSet(bool k) override { kids = k; }
-  void selectLevel(int i) override { selected.push_back(i); }
+  bool selectLevel(int i) override {
+    selected.push_back(i);
+    return i >= 0 && i < loadedLevels;
+  }
   bool selectNextUnsolved() override { return nextUnsolvedFound; }
   void clearSolved(bool k) override { cleared.push_back(k); }
   int storedLanguage() const override { return stored; }
@@ -89,6 +93,21 @@ TEST(ButtonActions, LevelChoiceAndSets) {
   dispatchButton(BUTTON_LEVEL, host.gameMenu, game);
   EXPECT_EQ(game.selected, (std::vector<int>{0, 39}));
   EXPECT_EQ(game.fades, (std::vector<int>{1, 1}));
+
+  // A level file shorter than the set: a button past its last level does
+  // nothing at all (no fade into the level chosen before, no lock, no click).
+  game.fades.clear();
+  game.sounds.clear();
+  game.loadedLevels = 25;
+  host.gameMenu.locked = false;
+  host.gameMenu.lastValue = 6;
+  dispatchButton(BUTTON_LEVEL, host.gameMenu, game);
+  EXPECT_TRUE(game.fades.empty());
+  EXPECT_TRUE(game.sounds.empty());
+  EXPECT_FALSE(host.gameMenu.locked);
+  host.gameMenu.lastValue = 5;
+  dispatchButton(BUTTON_LEVEL, host.gameMenu, game);
+  EXPECT_EQ(game.fades, (std::vector<int>{1}));
 
   game.fades.clear();
   game.nextUnsolvedFound = false;
