@@ -163,6 +163,12 @@ bool Game::step() {
       enterState(state);
     }
     updatePointer();
+    // The menu, the in-game button and the board share one left-button
+    // latch, and each looks at it only where the pointer is. A button
+    // released where none of them looked (the pointer parked off the board
+    // after the in-game menu closed) must still be seen as released, or the
+    // next press would pass for the same held one.
+    if (!KInput::isLeftButtonDown()) keyLatches.leftButton = 0;
   }
   if (display.window) {
     display.window->flipBackBuffer(true);

@@ -161,3 +161,30 @@ TEST(Options, EditCycle) {
   o.setSpareLevel(-1);
   EXPECT_EQ(o.editSpareLevel, 0);
 }
+
+TEST(Options, OkMarksTheFileForWritingWhenAnyOneValueChanged) {
+  // Each stored value alone: changing just that one and pressing OK must
+  // mark config.ini for writing; changing it and back must not.
+  struct Case { const char* what; void (*edit)(Options&); bool dirty; };
+  const Case cases[] = {
+      {"volume", [](Options& o) { o.setEditVolume(35); }, true},
+      {"hint arrows", [](Options& o) { o.editShowArrows = false; }, true},
+      {"language", [](Options& o) { o.editLanguage = 2; }, true},
+      {"arrows off and on again", [](Options& o) { o.editShowArrows = false; o.editShowArrows = true; }, false},
+      {"nothing", [](Options&) {}, false},
+  };
+  for (const Case& c : cases) {
+    SilentAudio audio;
+    Options o;
+    o.audio = &audio;
+    o.language = 1;
+    o.volume = 60;
+    o.showArrows = true;
+    o.beginEdit();
+    c.edit(o);
+    o.accept();
+    EXPECT_EQ(o.dirty, c.dirty) << c.what;
+    EXPECT_EQ(o.showArrows, o.editShowArrows) << c.what;
+    EXPECT_EQ(o.language, o.editLanguage) << c.what;
+  }
+}

@@ -266,6 +266,12 @@ TEST(MenuLayouts, LevelSolvedButtonsFollowTheFlags) {
       {false, false, false, true, 4, {{16, 360}}},
       {false, true, false, true, 4, {{9, 360}, {16, 160}}},
       {false, true, false, true, 25, {{9, 360}, {17, 160}}},
+      // The back button follows the set of the level just solved: kids
+      // levels 19 and 20 go back to the kids list, puzzle level 1 to the
+      // puzzle list.
+      {false, false, false, true, 18, {{16, 360}}},
+      {false, true, false, true, 19, {{9, 360}, {16, 160}}},
+      {false, true, false, true, 20, {{9, 360}, {17, 160}}},
       {false, false, true, false, 25, {{2, 360}}},
       {true, false, false, false, 39, {{8, 260}}},
   };

@@ -1,0 +1,323 @@
+// The frame step and the state entries on the real game object, headless:
+// the engine's input reads a scripted mouse and keyboard through its
+// platform seam, and a window stand-in answers focus and close requests.
+// Nothing is drawn (no sheets are loaded).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Game.h"
+#include "KInput.h"
+#include "KWindow.h"
+
+namespace {
+
+// The scripted devices: the pointer in client pixels and the held virtual keys.
+struct Devices {
+  int x = 0, y = 0;
+  bool held[256] = {};
+} devices;
+
+void* nativeWindow(KWindow*) { return nullptr; }
+bool getCursor(void*, int* x, int* y) {
+  *x = devices.x;
+  *y = devices.y;
+  return true;
+}
+void setCursor(void*, int x, int y) {
+  devices.x = x;
+  devices.y = y;
+}
+int asyncKeyState(int vk) { return vk >= 0 && vk < 256 && devices.held[vk] ? 0x8000 : 0; }
+
+// A window that only answers focus and the close request.
+class StandInWindow : public KWindow {
+ public:
+  bool focus = true;
+  bool closed = false;
+  int flips = 0;
+
+  bool isQuitRequested() override { return closed; }
+  bool hasFocus() override { return focus; }
+  void flipBackBuffer(bool) override { ++flips; }
+
+  void setAspectCorrection(bool) override {}
+  void setMinimumRequirements(int, int, uint32_t) override {}
+  int getDesktopWidth() override { return 1024; }
+  int getDesktopHeight() override { return 768; }
+  int getRefreshRate() override { return 60; }
+  bool fitsDesktop(int, int) override { return true; }
+  bool createGameWindow(int, int, int, bool, const char*, uint32_t) override { return true; }
+  bool toggleFullScreen(bool) override { return true; }
+  void setTitle(const char*) override {}
+  void setBrightness(float) override {}
+  void reserved1(uint32_t) override {}
+  void reserved2(uint32_t) override {}
+  void setQuitRequested(bool quit) override { closed = quit; }
+  void quit() override {}
+  HWND getWindowHandle() override { return nullptr; }
+  bool isHardwareAccelerated() override { return false; }
+  bool isWidescreen() override { return false; }
+  void minimize() override {}
+  void restore() override {}
+  int getGameWidth() override { return 640; }
+  int getGameHeight() override { return 480; }
+  int getActualWidth() override { return 640; }
+  int getActualHeight() override { return 480; }
+  int getColorDepth() override { return 32; }
+  int getVideoMemoryKB() override { return 0; }
+  int getAvailableTextureMemoryKB() override { return 0; }
+  void getDisplayAdapterName(char* buffer, int size) override {
+    if (buffer && size > 0) buffer[0] = 0;
+  }
+  bool getMaxTextureSize(int*, int*) override { return false; }
+  bool supportsNonSquareTextures() override { return false; }
+  void reserved3(uint32_t) override {}
+  void setMaxFrameRate(int) override {}
+  void resetFrameTiming() override {}
+  double getAverageFrameTime() override { return 0; }
+  void setClearColor(float, float, float, float) override {}
+  void setWorldView(float, float, float, float, bool) override {}
+  void resetWorldView() override {}
+  void setViewMatrix(const float*) override {}
+  void setClipping(bool, float, float, float, float) override {}
+  void beginRender3D(bool, bool, int) override {}
+  void setMatrix3D(int, const float*) override {}
+  void setAmbientLight(float, float, float, float) override {}
+  void setLight(int, const KLight*) override {}
+  void setMaterialColor(float, float, float, float) override {}
+  void endRender3D() override {}
+  void processEvents() override {}
+  void setMessageHook(KMessageHook) override {}
+  void setEventCallback(KEventCallback) override {}
+  void setDrawCursor(bool) override {}
+  bool isMouseInWindow() override { return true; }
+  bool saveBackBuffer(const char*, int, int, int) override { return false; }
+  void setPixelShader(KPixelShader*) override {}
+  void setPixelShaderConstant(int, const float*) override {}
+  bool getTouchEmulation() override { return false; }
+  void setTouchEmulation(bool) override {}
+  void suspendFullScreen() override {}
+};
+
+class RecordingAudio : public GameAudio {
+ public:
+  std::vector<int> volumes;
+  void loadSample(GameSound, const char*) override {}
+  void setVolume(int percent) override { volumes.push_back(percent); }
+  bool isPlaying(GameSound) const override { return false; }
+  void play(GameSound) override {}
+  void stop(GameSound) override {}
+};
+
+// One open floor with the mouse at (3, 7) and the exit far off at (18, 13).
+std::vector<uint8_t> openFloorLevel() {
+  LevelRecord l;
+  for (int x = 0; x < BOARD_COLUMNS; ++x)
+    for (int y = 0; y < BOARD_ROWS; ++y) l.cellType[x][y] = CELL_FLOOR;
+  l.startX = 3;
+  l.startY = 7;
+  l.facing = 4;
+  l.exitX = 19;
+  l.exitY = 14;
+  l.cellType[18][13] = CELL_EXIT;
+  std::vector<uint8_t> out{1};
+  l.serialize(out);
+  return out;
+}
+
+const int VK_LEFT_BUTTON = 1;
+const int VK_Q = 'Q';
+
+class GameStep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = KInput::platform;
+    devices = Devices{};
+    std::memset(&KInput::platform, 0, sizeof KInput::platform);
+    KInput::platform.nativeWindow = nativeWindow;
+    KInput::platform.getClientCursor = getCursor;
+    KInput::platform.setClientCursor = setCursor;
+    KInput::platform.getAsyncKeyState = asyncKeyState;
+    KInput::window = &window;
+    KInput::setMouseTransform(0, 0, 1.0f);
+    game.display.window = &window;
+    game.options.audio = &audio;
+    game.menu.attach(&game.menuHost);
+    const std::vector<uint8_t> level = openFloorLevel();
+    ASSERT_TRUE(game.levelSet.loadFromMemory(level.data(), level.size()));
+  }
+  void TearDown() override {
+    game.display.window = nullptr;  // the stand-in is not the game's to delete
+    KInput::window = nullptr;
+    KInput::platform = saved;
+  }
+
+  // Runs frames; answers whether one of them asked to quit.
+  bool frames(int n) {
+    bool quit = false;
+    for (int i = 0; i < n; ++i) quit = game.step() || quit;
+    return quit;
+  }
+  void press(int vk) { devices.held[vk] = true; }
+  void release(int vk) { devices.held[vk] = false; }
+  void pointAt(int x, int y) { devices.x = x, devices.y = y; }
+  // A click at (x, y): the button held for three frames, then released.
+  void click(int x, int y) {
+    pointAt(x, y);
+    press(VK_LEFT_BUTTON);
+    frames(3);
+    release(VK_LEFT_BUTTON);
+    frames(1);
+  }
+  // Runs frames until the transition has finished (bounded).
+  void settle() {
+    for (int i = 0; i < 40 && game.transition.pending; ++i) game.step();
+    ASSERT_FALSE(game.transition.pending);
+  }
+  void play() {
+    game.state = STATE_PLAY;
+    game.enterState(STATE_PLAY);
+    frames(2);
+  }
+
+  KInputPlatform saved{};
+  StandInWindow window;
+  RecordingAudio audio;
+  Game game;
+};
+
+TEST_F(GameStep, TitleBarPressFreezesTheFrameUntilReleasedNeverInFullscreen) {
+  for (bool full : {false, true}) {
+    SCOPED_TRACE(full ? "fullscreen" : "windowed");
+    game.display.fullscreen = full;
+    game.state = STATE_MAIN_MENU;
+    game.enterState(STATE_MAIN_MENU);
+    game.startTransition(STATE_OPTIONS);
+    frames(2);
+    const float before = game.transition.fade.level;
+    const int flips = window.flips;
+    // Pressed on the title bar (above the client area), then dragged back
+    // into the client area with the button still held.
+    pointAt(100, -10);
+    press(VK_LEFT_BUTTON);
+    frames(3);
+    pointAt(100, 100);
+    frames(3);
+    if (full)
+      EXPECT_GT(game.transition.fade.level, before) << "fullscreen never freezes";
+    else
+      EXPECT_EQ(game.transition.fade.level, before) << "nothing moves while the drag is held";
+    EXPECT_EQ(window.flips, flips + 6) << "the frame is presented all the same";
+    release(VK_LEFT_BUTTON);
+    frames(1);
+    EXPECT_NE(game.transition.fade.level, before) << "released: the game goes on";
+    settle();
+  }
+}
+
+TEST_F(GameStep, QuitsByQAnywhereAndByClosingTheWindow) {
+  struct Case { const char* what; int state; bool fading; bool byQ; };
+  const Case cases[] = {
+      {"Q on the main menu", STATE_MAIN_MENU, false, true},
+      {"Q in play during a fade", STATE_PLAY, true, true},
+      {"window closed on the options", STATE_OPTIONS, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.state = c.state;
+    game.enterState(c.state);
+    if (c.fading) game.startTransition(STATE_PLAY);
+    EXPECT_FALSE(frames(3));
+    if (c.byQ) press(VK_Q);
+    else window.closed = true;
+    EXPECT_TRUE(game.step());
+    release(VK_Q);
+    window.closed = false;
+    EXPECT_FALSE(game.step()) << "Q is read as held, not latched";
+    game.transition = Transition{};
+  }
+}
+
+TEST_F(GameStep, MainMenuEntryBringsBackTheStoredVolumeAfterCancel) {
+  game.options.volume = 40;
+  game.options.spareLevel = 7;
+  game.state = STATE_OPTIONS;
+  game.enterState(STATE_OPTIONS);
+  ASSERT_EQ(audio.volumes.back(), 40);
+  game.options.setEditVolume(90);
+  ASSERT_EQ(audio.volumes.back(), 90) << "heard at once";
+  game.dispatchButton(BUTTON_OPTIONS_CANCEL);
+  settle();
+  EXPECT_EQ(game.state, STATE_MAIN_MENU);
+  EXPECT_EQ(audio.volumes.back(), 40);
+  EXPECT_EQ(game.options.volume, 40);
+  EXPECT_EQ(game.options.editVolume, 40);
+}
+
+TEST_F(GameStep, OptionsEntryClampsTheSpareLevel) {
+  const struct { int stored, edited; } cases[] = {{-20, 0}, {0, 0}, {55, 55}, {100, 100}, {250, 100}};
+  for (auto c : cases) {
+    game.options.spareLevel = c.stored;
+    game.options.editSpareLevel = -1;
+    game.enterState(STATE_OPTIONS);
+    EXPECT_EQ(game.options.editSpareLevel, c.edited) << c.stored;
+    EXPECT_EQ(game.options.spareLevel, c.stored) << "the stored value is left alone";
+  }
+}
+
+// After the in-game menu is closed (by a click on "back to the game", by
+// Return) or the level restarted with R, the pointer is parked outside the
+// board. The next press must count even when the pointer comes back and
+// the button goes down within one frame, on the board and on the menu
+// button alike.
+TEST_F(GameStep, FirstClickAfterTheInGameMenuIsNeverSwallowed) {
+  enum Close { CLICK_BACK, RETURN_KEY, RESTART_KEY };
+  const struct { const char* what; Close how; bool onMenuButton; } cases[] = {
+      {"back clicked, then the board", CLICK_BACK, false},
+      {"back clicked, then the menu button", CLICK_BACK, true},
+      {"Return, then the board", RETURN_KEY, false},
+      {"R, then the board", RESTART_KEY, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    play();
+    if (c.how == RESTART_KEY) {
+      press('R');
+      frames(1);
+      release('R');
+      settle();
+    } else {
+      press(VK_ESCAPE);
+      frames(1);
+      release(VK_ESCAPE);
+      frames(1);
+      ASSERT_EQ(game.menu.screen, GUI_IN_GAME_MENU);
+      // The menu put the pointer on its selected button, "back to the game".
+      if (c.how == CLICK_BACK) {
+        click(devices.x, devices.y);
+      } else {
+        press(VK_RETURN);
+        frames(1);
+        release(VK_RETURN);
+        frames(1);
+      }
+      ASSERT_EQ(game.menu.screen, GUI_NONE);
+    }
+    frames(2);
+    ASSERT_EQ(devices.x, 640) << "the pointer is parked";
+    ASSERT_EQ(devices.y, 480);
+    if (c.onMenuButton) {
+      click(610, 450);
+      EXPECT_EQ(game.menu.screen, GUI_IN_GAME_MENU) << "the menu button's click was swallowed";
+      game.menu.close();
+    } else {
+      click(3 * 32 + 16, 2 * 32 + 16);  // five cells above the mouse
+      EXPECT_TRUE(game.mouse.hasAction()) << "the board's click was swallowed";
+    }
+    game.transition = Transition{};
+  }
+}
+
+}  // namespace
