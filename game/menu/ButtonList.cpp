@@ -288,12 +288,14 @@ bool ButtonList::navigateByKeys() {
   if (!game) return false;
   GameInput& in = game->input();
   KeyLatches& latches = game->latches();
-  uint8_t scratch = 0;
+  // The direction keys are read with the board's sticky direction latch;
+  // the navigation's own edges are the slots of codes 12 and 13.
+  uint8_t& sticky = latches.directionUsed;
   bool moved = false;
-  if (KeyLatches::edge(*menuKeyLatch(latches, KEYCODE_FORWARD), readGameKey(in, KEYCODE_FORWARD, scratch))) {
+  if (KeyLatches::edge(*menuKeyLatch(latches, KEYCODE_FORWARD), readGameKey(in, KEYCODE_FORWARD, sticky))) {
     moved = selectNext();
   } else if (KeyLatches::edge(*menuKeyLatch(latches, KEYCODE_BACKWARD),
-                              readGameKey(in, KEYCODE_BACKWARD, scratch))) {
+                              readGameKey(in, KEYCODE_BACKWARD, sticky))) {
     moved = selectPrevious();
   }
   if (moved) game->playSound(SOUND_ROLLOVER);

@@ -21,6 +21,38 @@ TEST(MenuUpdate, ReturnActivatesTheButtonJustHovered) {
   EXPECT_FALSE(host.gameMenu.buttons[0].selected);
 }
 
+TEST(MenuUpdate, TheStickyDirectionLatchChangesNoPress) {
+  // The board's right arrow and the menu's navigation share one sticky
+  // latch: it only records that a direction key was used, so whether it is
+  // set never changes what the arrows do in the menu or on the board, and
+  // the menu never clears it.
+  for (uint8_t sticky : {uint8_t(0), uint8_t(1)}) {
+    FakeHost host;
+    host.keyLatches.directionUsed = sticky;
+    host.gameMenu.setScreen(GUI_MODE_SELECT);  // BKIDS selected
+    host.in.press(EngineKey::Right);
+    host.frame();
+    EXPECT_TRUE(host.gameMenu.buttons[1].selected) << int(sticky);
+    host.frame();
+    EXPECT_TRUE(host.gameMenu.buttons[1].selected) << "held: one step";
+    host.in.releaseAll();
+    host.frame();
+    host.in.press(EngineKey::Left);
+    host.frame();
+    EXPECT_TRUE(host.gameMenu.buttons[0].selected) << int(sticky);
+    EXPECT_EQ(host.keyLatches.directionUsed, sticky) << "codes 12 and 13 leave it as it was";
+
+    uint8_t latch = sticky;
+    host.in.releaseAll();
+    EXPECT_FALSE(readGameKey(host.in, GAME_KEY_RIGHT, latch));
+    EXPECT_EQ(latch, sticky);
+    host.in.press(EngineKey::Right);
+    EXPECT_TRUE(readGameKey(host.in, GAME_KEY_RIGHT, latch)) << "level-triggered whatever the latch";
+    EXPECT_TRUE(readGameKey(host.in, GAME_KEY_RIGHT, latch));
+    EXPECT_EQ(latch, 1) << "any use is recorded";
+  }
+}
+
 TEST(MenuUpdate, HeldKeysActOnceUntilReleased) {
   FakeHost host;
   host.gameMenu.setScreen(GUI_IN_GAME_MENU);
