@@ -5,8 +5,8 @@ title panel.
 Several rectangles of this sheet overlap by design: the pointers and the
 solved mark lie in tiles 26 to 28 (obstacle types 20 and 21 are not used by
 the levels for that reason), the slider marker is a strip of the dark pit
-tile 6, tile 42 is the left hint arrow, and the title panel holds the play
-pictures and the icon frames in its lower part, composed as one picture.
+tile 6 and tile 42 is the left hint arrow. The title panel ends where the
+play pictures and the icon frames below it begin.
 """
 import math
 
@@ -833,13 +833,13 @@ def mouse_face(L, cx, cy, k=1.0):
 
 
 def title_panel():
-    """The title picture (360 x 249): the name in cheese letters on a wooden
-    board with a mouse peeking over it. The play signs hang from the board on
-    two ropes (the signs themselves are the play pictures below it) and the
-    icon frame beside them on a third."""
-    w, h = 360, 249
+    """The title picture (360 x 121): the name in cheese letters on a wooden
+    board with a mouse peeking over it. It stops above the play pictures and
+    icon frames that follow it on the sheet: the main menu shows these rows
+    alone."""
+    w, h = 360, 121
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    L = Layer(w, 121)
+    L = Layer(w, h)
     # the mouse behind the board's top edge, paws over it
     mouse_face(L, 300, 22, 1.1)
     bx1, by1, bx2, by2 = 2, 28, 352, 114
@@ -855,11 +855,6 @@ def title_panel():
     for sx in (-1, 1):
         L.ellipse(300 + sx * 8 - 5, 24, 300 + sx * 8 + 5, 33, fill=OUT)
         L.ellipse(300 + sx * 8 - 4, 25, 300 + sx * 8 + 4, 32, fill=FUR)
-    # ropes down to the play signs and to the icon frame beside them
-    for x in (30, 134, 226.5):
-        L.line([(x, by2 - 6), (x, 121)], fill=OUT, width=3.0, round_caps=False)
-        L.line([(x - 0.4, by2 - 6), (x - 0.4, 121)], fill=(196, 160, 110, 255), width=1.4,
-               round_caps=False)
     img.alpha_composite(L.result(), (0, 0))
     letters = cheese_letters("TOBREL", 62, 300, 86)
     img.alpha_composite(letters, (28, 28))
@@ -942,7 +937,7 @@ def draw():
         at("exit_marker_%d" % s, exit_marker(s))
     at("eyes", eyes())
 
-    # the title panel and what its lower part holds
+    # the title panel and the pictures below it
     at("title_panel", title_panel())
     at("play_en", play_picture("PLAY"))
     at("play_de", play_picture("SPIELEN"))

@@ -95,7 +95,7 @@ def _tiles_png():
     for s in range(3):
         t.append(("exit_marker_%d" % s, 198 + 27 * s, 208, 225 + 27 * s, 236, "pic"))
     t.append(("eyes", 279, 208, 308, 218, "pic"))
-    t.append(("title_panel", 0, 240, 360, 489, "pic"))
+    t.append(("title_panel", 0, 240, 360, 361, "pic"))
     t += [("play_en", 1, 361, 163, 420, "pic"), ("play_de", 1, 421, 163, 480, "pic")]
     t += [("icon_frame", 165, 361, 298, 495, "pic"), ("icon_frame_hover", 299, 361, 432, 495, "pic")]
     t += [("caption_options_en", 418, 0, 510, 33, "pic"), ("caption_options_de", 418, 34, 512, 60, "pic"),

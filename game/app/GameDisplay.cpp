@@ -106,7 +106,7 @@ void GameDisplay::drawLowerTile(int16_t tile, int16_t x, int16_t y, float alpha,
   drawSheetTile(tile, 208, x, y, alpha, angle, zoom);
 }
 
-void GameDisplay::drawPanel() { blitAlpha(SHEET_TILES, 0, 240, 360, 489, 75, 15); }
+void GameDisplay::drawPanel() { blitAlpha(SHEET_TILES, 0, 240, 360, 361, 75, 15); }
 
 void GameDisplay::drawBackground() {
   if (KGraphic* g = sheets[SHEET_BACKGROUND]) g->blitRect(0, 0, 640, 480, 0, 0, false, false);

@@ -101,7 +101,7 @@ void Menu::drawScreenTexts() {
   if (!game) return;
   switch (screen) {
     case GUI_MAIN_MENU:
-      if (KGraphic* tiles = game->sheet(0)) tiles->blitAlphaRect(0, 240, 360, 489, 75, 15);
+      if (KGraphic* tiles = game->sheet(0)) tiles->blitAlphaRect(0, 240, 360, 361, 75, 15);
       break;
     case GUI_MODE_SELECT: {
       const Rect16& p = modePanel;

@@ -188,7 +188,7 @@ TEST(PictureSheets, TableHoldsTheFixedPlaces) {
         const char* sheet;
         int x1, y1, x2, y2;
     } cases[] = {
-        {"tiles.png", 0, 240, 360, 489},     // title panel
+        {"tiles.png", 0, 240, 360, 361},     // title panel, above the play pictures
         {"tiles.png", 96, 96, 128, 128},     // tile 42, the left arrow
         {"tiles.png", 200, 0, 202, 20},      // slider marker
         {"tiles.png", 176, 208, 198, 231},   // door hub
