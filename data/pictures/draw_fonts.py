@@ -4,7 +4,10 @@ rectangle of the glyph table.
 Style 0 ("fonts.png") is the bold caption font: white letters with a dark
 brown outline, legible on buttons, on the board and on the background.
 Style 1 ("fonts2.png") is the plain text font, drawn white because the game
-tints it (black on the panels, blue for links). "*" and "#" are drawn as the
+tints it (black on the panels, blue for links), with a dark shadow below and
+to the right so that, left white, it still reads on the light panels (tinting
+scales the white and leaves the dark shadow dark; a shadow rather than an
+outline keeps the gaps of small letters such as the dot of an i open). "*" and "#" are drawn as the
 left and right page arrows of the help pages; bytes 1 and 2 (style 0 only)
 are two little cheeses, a wedge and a slice.
 """
@@ -21,6 +24,8 @@ STYLE = {
     0: (SANS_BOLD, 17.0, 19, 1.25),
     1: (SANS_BOLD, 15.0, 16, 0),
 }
+# The shadow of style 1: offset in pixels and colour.
+SHADOW = {1: (1.0, OUTLINE)}
 
 
 def _char(byte):
@@ -37,6 +42,10 @@ def render_glyph(style, ch, w, h):
     big_h = h * SS
     img = Image.new("RGBA", (big_w, big_h), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
+    if style in SHADOW:
+        off, colour = SHADOW[style]
+        o = int(round(off * SS))
+        d.text((big_w // 3 + o, base * SS + o), ch, font=font, anchor="ls", fill=colour)
     d.text((big_w // 3, base * SS), ch, font=font, anchor="ls", fill=(255, 255, 255, 255),
            stroke_width=sw, stroke_fill=OUTLINE if sw else None)
     box = img.getbbox()

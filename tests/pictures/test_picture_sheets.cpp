@@ -247,18 +247,34 @@ TEST(PictureSheets, FontSheetsMatchTheGamesGlyphTable) {
 }
 
 // What the game tints must be white: the style 1 glyphs (drawn black or blue)
-// and the rounded box (drawn in the box colour). The box's centre is solid, and
-// the column right of the box, which its wider top-right corner also draws,
-// stays transparent.
+// and the rounded box (drawn in the box colour). The glyphs also carry a dark
+// shadow, so that white text still reads on the light panels: every glyph
+// pixel is white, the shadow's dark brown, or a blend of the two, so a tint
+// colours the letters and leaves the shadow dark. The box's centre is solid,
+// and the column right of the box, which its wider top-right corner also
+// draws, stays transparent.
 TEST(PictureSheets, TintedPicturesAreWhite) {
     const Pixels& fonts = sheet("fonts2.png");
-    size_t coloured = 0;
+    const int shadow[3] = {52, 30, 12};
+    size_t coloured = 0, white = 0, dark = 0;
     for (int y = 0; y < fonts.h; ++y)
         for (int x = 0; x < fonts.w; ++x) {
             const uint8_t* p = fonts.at(x, y);
-            if (!isTransparent(p) && (p[0] != 255 || p[1] != 255 || p[2] != 255)) ++coloured;
+            if (isTransparent(p)) continue;
+            if (p[0] == 255 && p[1] == 255 && p[2] == 255) ++white;
+            // Nearly clear edge pixels keep only a rounded trace of colour.
+            if (p[3] < 48) continue;
+            // The share of white in the blend, judged by the red channel.
+            const float t = float(p[0] - shadow[0]) / float(255 - shadow[0]);
+            bool blend = t >= -0.1f && t <= 1.02f;  // a little darker than the shadow is dark too
+            for (int c = 1; c < 3 && blend; ++c)
+                blend = std::abs(float(p[c]) - (float(shadow[c]) + t * float(255 - shadow[c]))) <= 8.0f;
+            if (!blend) ++coloured;
+            else if (t < 0.5f) ++dark;
         }
-    EXPECT_EQ(coloured, 0u);
+    EXPECT_EQ(coloured, 0u) << "glyph pixels neither white nor the shadow";
+    EXPECT_GT(white, 2000u) << "the letters are white";
+    EXPECT_GT(dark, 500u) << "the letters have their shadow";
 
     const Pixels& tiles = sheet("tiles.png");
     size_t boxColoured = 0, centreNotSolid = 0, rightColumn = 0;
