@@ -114,7 +114,8 @@ const std::vector<Place>& places()
         framed("CLRYES", "clear box", 130, 270, 150),
         framed("CLRNO", "clear box", 360, 270, 150),
         // Info: box (5, 5)-(635, 475), buttons at y 416.
-        text("FACT1", "info box", 1, 30, 21, 0, 625, 106),
+        // FACT1 keeps a line's gap above FACT2: four lines would touch it.
+        text("FACT1", "info box", 1, 30, 21, 0, 625, 108 - 21),
         text("FACT2", "info box", 1, 30, 108, 0, 625, 178),
         text("FACT3", "info box", 1, 30, 180, 0, 625, 269),
         text("CTRL1", "info box, left column", 1, 30, 271, 2, 380, 357),
