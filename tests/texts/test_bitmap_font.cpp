@@ -48,6 +48,17 @@ TEST(BitmapFont, GlyphRectanglesFollowTheSheetRows)
         {1, '#', {83, 88, 100, 109}},
         {1, 0xB4, {33, 88, 37, 109}},   // acute accent shares the apostrophe
         {1, '\'', {33, 88, 37, 109}},
+        // The last glyph of every row: a row break one glyph early or late
+        // moves these.
+        {0, 'v', {241, 0, 252, 26}},
+        {0, 'O', {232, 27, 245, 53}},
+        {0, 0xE8, {239, 54, 249, 80}},  // e grave
+        {0, 0xDB, {238, 81, 251, 107}}, // U circumflex
+        {0, ':', {246, 108, 254, 134}},
+        {1, 'z', {233, 0, 241, 21}},
+        {1, 'V', {241, 22, 254, 43}},
+        {1, 0xDC, {232, 44, 244, 65}},  // U umlaut
+        {1, '/', {245, 66, 253, 87}},
     };
     for (const Case& c : cases) {
         int32_t x1 = -5, y1 = -5, x2 = -5, y2 = -5;
