@@ -15,11 +15,10 @@ exe=build/win32/bin/tobrel.exe
 [ -f "$exe" ] || exe=build/win32/bin/tobrel_demo.exe
 [ -f "$exe" ] || { echo "nothing to run yet: the build made no program"; exit 0; }
 
-export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/tobrel-wine}
-[ -f "$WINEPREFIX/system.reg" ] || cp -a "$TOBREL_WINEPREFIX_TEMPLATE" "$WINEPREFIX"
-
 if [ -n "${DISPLAY:-}" ]; then
+  export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/tobrel-wine}
+  [ -f "$WINEPREFIX/system.reg" ] || cp -a "$TOBREL_WINEPREFIX_TEMPLATE" "$WINEPREFIX"
   cd "$(dirname "$exe")" && exec wine "./$(basename "$exe")" "$@"
 fi
 
@@ -31,7 +30,7 @@ game=
 cleanup() {
   set +e
   [ -n "$game" ] && kill "$game" 2>/dev/null
-  timeout 20 wineserver -k >/dev/null 2>&1
+  [ -n "${WINEPREFIX:-}" ] && timeout 20 wineserver -k >/dev/null 2>&1
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$run"
@@ -41,16 +40,12 @@ trap cleanup EXIT
 source tools/xvfb.sh
 start_xvfb 1024x768x24
 export DISPLAY
-# No sound card here: ALSA's default device becomes a null one (read from the
-# HOME Wine runs with), so DirectSound still opens and nothing is reported.
-mkdir -p "$run/home"
-cat > "$run/home/.asoundrc" <<'ASOUND'
-pcm.!default { type null }
-ctl.!default { type hw card 0 }
-ASOUND
+# No sound card here either: the test runs' Wine of its own, with a null ALSA
+# device, so DirectSound still opens and nothing is reported.
+source tools/wine-env.sh
+start_wine_env "$run"
 echo "no display: running on Xvfb $DISPLAY for $seconds s"
-(cd "$(dirname "$exe")" && HOME="$run/home" exec timeout -k 5 "$seconds" wine "./$(basename "$exe")" "$@") \
-  </dev/null &
+(cd "$(dirname "$exe")" && exec timeout -k 5 "$seconds" wine "./$(basename "$exe")" "$@") </dev/null &
 game=$!
 sleep "$(( seconds - 2 ))"
 import -window root build/screenshot.png && echo "screenshot: build/screenshot.png"
