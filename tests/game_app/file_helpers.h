@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "LevelRecord.h"
 
 #ifdef _WIN32
 #include <direct.h>
@@ -31,6 +34,23 @@ inline std::string readAll(const std::string& path) {
 inline void writeAll(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f << bytes;
+}
+
+// A level file of one open room: floor of style 0 everywhere, the mouse at
+// (3, 7) facing right, the exit at the given cell.
+inline std::string openRoomLevelFile(int exitColumn, int exitRow) {
+  LevelRecord l;
+  for (int x = 0; x < BOARD_COLUMNS; ++x)
+    for (int y = 0; y < BOARD_ROWS; ++y) l.cellType[x][y] = CELL_FLOOR;
+  l.startX = 3;
+  l.startY = 7;
+  l.facing = 4;
+  l.exitX = int16_t(exitColumn + 1);  // stored 1-based
+  l.exitY = int16_t(exitRow + 1);
+  l.cellType[exitColumn][exitRow] = CELL_EXIT;
+  std::vector<uint8_t> out{1};
+  l.serialize(out);
+  return std::string(out.begin(), out.end());
 }
 
 }  // namespace gametest

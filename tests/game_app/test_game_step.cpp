@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game.h"
+#include "file_helpers.h"
 #include "KInput.h"
 #include "KWindow.h"
 
@@ -111,21 +112,6 @@ class RecordingAudio : public GameAudio {
   void stop(GameSound) override {}
 };
 
-// One open floor with the mouse at (3, 7) and the exit far off at (18, 13).
-std::vector<uint8_t> openFloorLevel() {
-  LevelRecord l;
-  for (int x = 0; x < BOARD_COLUMNS; ++x)
-    for (int y = 0; y < BOARD_ROWS; ++y) l.cellType[x][y] = CELL_FLOOR;
-  l.startX = 3;
-  l.startY = 7;
-  l.facing = 4;
-  l.exitX = 19;
-  l.exitY = 14;
-  l.cellType[18][13] = CELL_EXIT;
-  std::vector<uint8_t> out{1};
-  l.serialize(out);
-  return out;
-}
 
 const int VK_LEFT_BUTTON = 1;
 const int VK_Q = 'Q';
@@ -145,8 +131,9 @@ class GameStep : public ::testing::Test {
     game.display.window = &window;
     game.options.audio = &audio;
     game.menu.attach(&game.menuHost);
-    const std::vector<uint8_t> level = openFloorLevel();
-    ASSERT_TRUE(game.levelSet.loadFromMemory(level.data(), level.size()));
+    // An open room, the mouse at (3, 7), the exit far off at (18, 13).
+    const std::string level = gametest::openRoomLevelFile(18, 13);
+    ASSERT_TRUE(game.levelSet.loadFromMemory(reinterpret_cast<const uint8_t*>(level.data()), level.size()));
   }
   void TearDown() override {
     game.display.window = nullptr;  // the stand-in is not the game's to delete

@@ -185,21 +185,8 @@ bool similar(uint32_t a, uint32_t b) {
 }
 
 // One open room: the mouse at (3, 7) facing right, the exit three cells
-// further right, floor of style 0 everywhere else.
-std::string tinyLevelFile() {
-  LevelRecord l;
-  for (int x = 0; x < BOARD_COLUMNS; ++x)
-    for (int y = 0; y < BOARD_ROWS; ++y) l.cellType[x][y] = CELL_FLOOR;
-  l.startX = 3;
-  l.startY = 7;
-  l.facing = 4;
-  l.exitX = 7;  // 1-based: column 6
-  l.exitY = 8;  // row 7
-  l.cellType[6][7] = CELL_EXIT;
-  std::vector<uint8_t> out{1};
-  l.serialize(out);
-  return std::string(out.begin(), out.end());
-}
+// further right.
+std::string tinyLevelFile() { return gametest::openRoomLevelFile(6, 7); }
 
 }  // namespace
 
