@@ -190,6 +190,8 @@ public:
   static uint32_t cachedFilter, cachedBlendSrc, cachedBlendDst, cachedAddress;
   static bool blendEnabled;
   static bool worldDirty;
+  // A flush of video memory is reloading pictures: no device wait.
+  static bool flushing;
   static const uint32_t kUnset = 0xFFFFFFFFu;
 
   // No texture, divisors 1, filter, blend pair and address unset.

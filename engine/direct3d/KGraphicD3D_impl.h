@@ -23,6 +23,7 @@ template <class T> uint32_t KGraphicD3DT<T>::cachedBlendDst = 0xFFFFFFFFu;
 template <class T> uint32_t KGraphicD3DT<T>::cachedAddress = 0xFFFFFFFFu;
 template <class T> bool KGraphicD3DT<T>::blendEnabled = false;
 template <class T> bool KGraphicD3DT<T>::worldDirty = false;
+template <class T> bool KGraphicD3DT<T>::flushing = false;
 
 namespace kd3dmodule {
 // Releases a COM pointer and clears it.

@@ -5,6 +5,7 @@
 // rebuilding. Included by the back end's .cpp after KGraphicD3D_impl.h.
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "KD3DTextureFormats.h"
 #include "KGraphicLoad.h"
@@ -47,8 +48,6 @@ KGraphicD3DT<T>::KGraphicD3DT()
 
 template <class T>
 KGraphicD3DT<T>::~KGraphicD3DT() {
-  // A target deleted while begun must not stay on the stack.
-  renderTargetStack.remove(this);
   freeGraphic();
   delete[] ownPixels;
   ownPixels = nullptr;
@@ -151,7 +150,7 @@ void KGraphicD3DT<T>::rememberFiles(const char *colorName, const char *maskName)
 
 template <class T>
 void KGraphicD3DT<T>::waitForDevice() {
-  if (currentWindow)
+  if (currentWindow && !flushing)
     currentWindow->waitWhileDeviceLost();
 }
 
@@ -402,15 +401,50 @@ bool KGraphicD3DT<T>::createTexture(int index, int w, int h, bool renderTarget, 
   return true;
 }
 
-// The flush of video memory for a render target comes with the render
-// targets; until then the failure is reported as any other.
+// A render target that finds video memory full: managed textures that can be
+// reloaded from their files are emptied one at a time until the target fits,
+// then exactly those are reloaded (into the managed pool, which the runtime
+// may now page out). No device wait runs inside: a reset in the middle would
+// release the target being built.
 template <class T>
 long KGraphicD3DT<T>::flushAndRetry(int w, int h, uint32_t format, Texture **out) {
-  KLog::log("%sCreateSurface returned 0x%08X for a render target, size %dx%d, pixel format %d, "
-            "ERROR",
-            KD3DOps<T>::prefix, unsigned(D3DERR_OUTOFVIDEOMEMORY), w, h, int(format));
+  KLog::log("%sout of VRAM for render target, size %dx%d, pixel format %d, flushing",
+            KD3DOps<T>::prefix, w, h, int(format));
   *out = nullptr;
-  return D3DERR_OUTOFVIDEOMEMORY;
+  HRESULT hr = D3DERR_OUTOFVIDEOMEMORY;
+  std::vector<KGraphicD3DT *> flushed;
+  flushing = true;
+  KGraphicD3DT *g;
+  if (instanceList.getFirst(&g)) {
+    do {
+      if (hr != D3DERR_OUTOFVIDEOMEMORY)
+        break;
+      // Only a picture that holds textures and can reload them is flushed.
+      if (g->isRenderTarget || !g->colorFileName[0] || g->textureCount < 1 || !g->textures[0])
+        continue;
+      g->freeGraphic();
+      flushed.push_back(g);
+      hr = KD3DOps<T>::createTexture(currentDevice, w, h, 1, D3DUSAGE_RENDERTARGET,
+                                     D3DFORMAT(format), D3DPOOL_DEFAULT, out);
+      if (FAILED(hr))
+        *out = nullptr;
+    } while (KObjectList<KGraphicD3DT>::getNext(&g));
+  }
+  for (KGraphicD3DT *p : flushed)
+    p->restore();
+  flushing = false;
+  if (FAILED(hr) || !*out) {
+    KLog::log("%sCreateSurface (render target) returned 0x%X after flushing managed textures, "
+              "size %dx%d, pixel format %d, ERROR",
+              KD3DOps<T>::prefix, unsigned(hr), w, h, int(format));
+    if (*out)
+      (*out)->Release();
+    *out = nullptr;
+    return FAILED(hr) ? hr : E_FAIL;
+  }
+  KLog::log("%srender target created after flushing %d texture%s", KD3DOps<T>::prefix,
+            int(flushed.size()), flushed.size() >= 2 ? "s" : "");
+  return D3D_OK;
 }
 
 template <class T>
@@ -463,6 +497,16 @@ void KGraphicD3DT<T>::preparePixelsWithMask(const uint32_t *src, const uint32_t 
 
 template <class T>
 void KGraphicD3DT<T>::freeGraphic() {
+  // A target freed (or deleted) while begun leaves the stack, and the drawing
+  // goes back to where it was.
+  if (renderTargetStack.contains(this)) {
+    if (currentWindow && currentDevice) {
+      Hooks hooks;
+      renderTargetStack.forget(this, hooks);
+    } else {
+      renderTargetStack.remove(this);
+    }
+  }
   if (targetSurface) {
     kd3dmodule::releaseAndClear(depthSurface);
     targetLost = true;

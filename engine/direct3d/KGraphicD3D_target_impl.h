@@ -127,7 +127,6 @@ bool KGraphicD3DT<T>::buildRenderTarget(int w, int h, bool hiQ, bool alpha, bool
   height = float(h);
   tileCount = 0;
   isRenderTarget = true;
-  targetLost = false;
   clearRequested = 1;
   return true;
 }

@@ -27,6 +27,8 @@ struct Script {
   bool notReset = false;   // then DEVICENOTRESET until a Reset works
   int resetFailures = 0;   // Reset fails this many more times; -1: every time
   bool gpuNeverDone = false;  // Direct3D 9 event queries answer S_FALSE for ever
+  int targetOutOfMemory = 0;  // render-target CreateTexture answers OUTOFVIDEOMEMORY this often
+  bool targetSurfaceFails = false;  // GetSurfaceLevel of render-target textures fails
 };
 
 struct Record {
@@ -37,6 +39,7 @@ struct Record {
   int failedResets = 0;    // of which answered with a failure
   int presents = 0;
   int queryPolls = 0;      // GetData calls on the event queries
+  int targetCreates = 0;   // CreateTexture calls for render targets
 };
 
 struct State {

@@ -5,4 +5,7 @@
 #define V_NUM 8
 #define V_LAST DeletePatch
 #define V_SHARED
+#define V_SHARED_PARAM 
+#define V_SHARED_TYPE 
+#define V_SHARED_ARG 
 #include "d3d_proxy_version.h"

@@ -42,6 +42,44 @@ HRESULT WINAPI createQuery(IDirect3DDevice9 *self, D3DQUERYTYPE type, IDirect3DQ
   return hr;
 }
 #endif
+// Render-target textures from a script: out of video memory a number of
+// times, then real ones, whose level surface may be refused.
+impl::Patch texturePatch;
+HRESULT WINAPI refusedSurfaceLevel(V_NAME(IDirect3DTexture) *, UINT, V_NAME(IDirect3DSurface) **out) {
+  if (out)
+    *out = nullptr;
+  return D3DERR_INVALIDCALL;
+}
+HRESULT WINAPI createTexture(Version::Device *self, UINT w, UINT h, UINT levels, DWORD usage,
+                             D3DFORMAT format, D3DPOOL pool,
+                             V_NAME(IDirect3DTexture) **out V_SHARED_PARAM) {
+  if (usage & D3DUSAGE_RENDERTARGET) {
+    P::state.record.targetCreates++;
+    if (P::state.script.targetOutOfMemory > 0) {
+      P::state.script.targetOutOfMemory--;
+      if (out)
+        *out = nullptr;
+      return D3DERR_OUTOFVIDEOMEMORY;
+    }
+  }
+  typedef HRESULT(WINAPI * F)(Version::Device *, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
+                              V_NAME(IDirect3DTexture) ** V_SHARED_TYPE);
+  HRESULT hr = P::devicePatch.forward<F>(impl::slotOf(&Version::Device::CreateTexture))(
+      self, w, h, levels, usage, format, pool, out V_SHARED_ARG);
+  if (SUCCEEDED(hr) && out && *out && (usage & D3DUSAGE_RENDERTARGET) &&
+      P::state.script.targetSurfaceFails) {
+    const int slot = impl::slotOf(&V_NAME(IDirect3DTexture)::GetSurfaceLevel);
+    texturePatch.apply(*out, slot + 1 + impl::kSpareSlots);
+    texturePatch.set(slot, reinterpret_cast<void *>(&refusedSurfaceLevel));
+  }
+  return hr;
+}
+void patchTextureCreation(void *device) {
+  P::devicePatch.set(impl::slotOf(&Version::Device::CreateTexture),
+                     reinterpret_cast<void *>(&createTexture));
+  (void)device;
+}
+
 typedef KWindowD3DT<V_CAT(V_NAME(D3D), Traits)> Window;
 
 Version::Direct3D *makeDirectly(void *entry, unsigned sdk) {
@@ -58,8 +96,10 @@ void V_NAME(install)(bool on) {
   P::extraDevicePatch = [](void *device) {
     P::devicePatch.set(impl::slotOf(&IDirect3DDevice9::CreateQuery),
                        reinterpret_cast<void *>(&createQuery));
-    (void)device;
+    patchTextureCreation(device);
   };
+#else
+  P::extraDevicePatch = &patchTextureCreation;
 #endif
 }
 

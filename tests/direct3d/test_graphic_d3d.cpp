@@ -331,3 +331,256 @@ TYPED_TEST(D3DPictures, DrawsThatMustNotHappen) {
   this->window->deviceLost = false;
   EXPECT_EQ(mismatches(this->grab(), none), 0);
 }
+
+// ------------------------------------------------------------ render targets
+
+namespace {
+
+// The colour at (x, y) of what the back buffer holds.
+uint32_t at(const std::vector<uint32_t> &px, int x, int y) { return px[size_t(y) * W + x] & 0xFFFFFFu; }
+
+}  // namespace
+
+TYPED_TEST(D3DPictures, RenderTargetsNestClearAndSurviveResets) {
+  typedef typename TestFixture::Picture Picture;
+  TypeParam *w = this->window;
+  Picture a, b;
+  ASSERT_TRUE(a.createRenderTarget(256, 256, true, true, false));
+  EXPECT_TRUE(a.isRenderTarget);
+  EXPECT_EQ(a.textureFormats[0], int32_t(kd3d::TEX_A8R8G8B8));
+  EXPECT_EQ(a.textureWidths[0], 256);
+  // Square pages only: 100x30 takes a 128x128 page.
+  w->nonSquareTextures = false;
+  ASSERT_TRUE(b.createRenderTarget(100, 30, true, true, false));
+  EXPECT_EQ(b.textureWidths[0], 128);
+  EXPECT_EQ(b.textureHeights[0], 128);
+  w->nonSquareTextures = true;
+
+  // A: red on its left half; inside it, B: blue; after B ends, drawing goes
+  // on into A (green at its bottom right).
+  a.beginRenderToTarget();
+  EXPECT_TRUE(w->renderingToTarget);
+  EXPECT_EQ(w->currentWidth, 256);
+  a.fillRect(0, 0, 128, 256, 1, 0, 0, 1);
+  b.beginRenderToTarget();
+  EXPECT_EQ(w->currentWidth, 100);
+  b.fillRect(0, 0, 100, 30, 0, 0, 1, 1);
+  b.endRenderToTarget();
+  EXPECT_TRUE(w->renderingToTarget) << "back into A";
+  EXPECT_EQ(w->currentWidth, 256);
+  a.fillRect(192, 192, 256, 256, 0, 1, 0, 1);
+  a.endRenderToTarget();
+  EXPECT_FALSE(w->renderingToTarget);
+  EXPECT_EQ(w->currentWidth, W);
+
+  // On white: A's untouched part is transparent black (its first begin
+  // cleared it), so white shows there.
+  w->setClearColor(1, 1, 1, 1);
+  w->setWorldView(0, 0, 0, 1, true);
+  a.blitAlphaRect(0, 0, 256, 256, 0, 0);
+  b.blitAlphaRect(0, 0, 100, 30, 300, 0);
+  std::vector<uint32_t> px = this->grab();
+  EXPECT_EQ(at(px, 10, 10), 0x0000FFu) << std::hex << at(px, 10, 10);
+  EXPECT_EQ(at(px, 200, 10), 0xFFFFFFu) << std::hex << at(px, 200, 10);
+  EXPECT_EQ(at(px, 250, 250), 0x00FF00u) << std::hex << at(px, 250, 250);
+  EXPECT_EQ(at(px, 350, 10), 0xFF0000u) << std::hex << at(px, 350, 10);
+
+  // A second begin keeps the content; requestClear clears it again.
+  a.beginRenderToTarget();
+  a.endRenderToTarget();
+  a.requestClear();
+  b.beginRenderToTarget();
+  b.endRenderToTarget();
+  w->setWorldView(0, 0, 0, 1, true);
+  a.blitAlphaRect(0, 0, 256, 256, 0, 0);
+  px = this->grab();
+  EXPECT_EQ(at(px, 10, 10), 0x0000FFu);
+
+  // A reset: targets are released and rebuilt, each reports the loss once;
+  // a loaded picture keeps its texture.
+  std::vector<uint32_t> c = coordImage(16, 16);
+  Picture loaded;
+  ASSERT_TRUE(loaded.loadPixels(c.data(), 16, 16, true, true));
+  auto *kept = loaded.textures[0];
+  EXPECT_FALSE(a.isRenderTargetLost());
+  Picture::releaseAll(false);
+  EXPECT_EQ(a.textureCount, 0);
+  EXPECT_EQ(loaded.textures[0], kept);
+  Picture::restoreAll();
+  Picture::attachWindow(w);
+  EXPECT_EQ(a.textureCount, 1);
+  EXPECT_TRUE(a.isRenderTargetLost());
+  EXPECT_FALSE(a.isRenderTargetLost());
+  EXPECT_TRUE(b.isRenderTargetLost());
+
+  // A load makes a target an ordinary picture: the next release leaves it.
+  ASSERT_TRUE(b.loadPixels(c.data(), 16, 16, true, true));
+  EXPECT_FALSE(b.isRenderTarget);
+  auto *bTex = b.textures[0];
+  Picture::releaseAll(false);
+  EXPECT_EQ(b.textures[0], bTex);
+  Picture::restoreAll();
+  Picture::attachWindow(w);
+}
+
+TYPED_TEST(D3DPictures, ForgottenAndDeletedTargets) {
+  typedef typename TestFixture::Picture Picture;
+  TypeParam *w = this->window;
+  Picture a;
+  ASSERT_TRUE(a.createRenderTarget(64, 64, true, true, false));
+  clearLog();
+  a.beginRenderToTarget();
+  Picture::endFrame();
+  EXPECT_EQ(countInLog(std::string(TestFixture::B::prefix) + "missing endRenderToTarget"), 1u);
+  EXPECT_FALSE(w->renderingToTarget);
+  // Deleted while begun: off the stack, drawing back on the back buffer.
+  {
+    Picture *t = new Picture;
+    ASSERT_TRUE(t->createRenderTarget(64, 64, true, true, false));
+    t->beginRenderToTarget();
+    EXPECT_TRUE(w->renderingToTarget);
+    delete t;
+  }
+  EXPECT_FALSE(w->renderingToTarget);
+  EXPECT_EQ(Picture::renderTargetStack.top(), nullptr);
+  w->setWorldView(0, 0, 0, 1, true);
+  a.fillRect(0, 0, 10, 10, 1, 0, 0, 1);
+  EXPECT_EQ(at(this->grab(), 5, 5), 0x0000FFu);
+  // begin on a picture that is no target, or whose device is marked lost,
+  // changes nothing.
+  Picture plain;
+  plain.beginRenderToTarget();
+  EXPECT_FALSE(w->renderingToTarget);
+  w->deviceLost = true;
+  a.beginRenderToTarget();
+  EXPECT_FALSE(w->renderingToTarget);
+  w->deviceLost = false;
+}
+
+TYPED_TEST(D3DPictures, CaptureKeepsTheBackBufferAsItsOwnCopy) {
+  typedef typename TestFixture::Picture Picture;
+  std::vector<uint32_t> c = coordImage(64, 64);
+  Picture g, shot;
+  ASSERT_TRUE(g.loadPixels(c.data(), 64, 64, true, true));
+  g.blitRect(0, 0, 64, 64, 10, 20);
+  ASSERT_TRUE(shot.captureBackBuffer(nullptr));
+  EXPECT_EQ(shot.getWidth(), W);
+  EXPECT_EQ(shot.getHeight(), H);
+  ASSERT_NE(shot.ownPixels, nullptr);
+  EXPECT_FALSE(shot.hasAlpha);
+  // Drawn back at an offset, the capture shows the same texels there.
+  this->window->setWorldView(0, 0, 0, 1, true);
+  shot.blitRect(0, 0, 200, 200, 100, 100);
+  Expected e;
+  paintQuad(e, kdraw::rectQuad(0, 0, 64, 64, 110, 120, false, false, 1, 1));
+  EXPECT_EQ(mismatches(this->grab(), e), 0);
+}
+
+// ------------------------------------------- video memory, through the proxy
+
+#include "d3d_proxy.h"
+
+namespace {
+template <class W>
+struct ProxyVersion;
+template <>
+struct ProxyVersion<KWindowD3D9> {
+  static constexpr int number = 9;
+};
+template <>
+struct ProxyVersion<KWindowD3D> {
+  static constexpr int number = 8;
+};
+}  // namespace
+
+template <class Win>
+class D3DVideoMemory : public ::testing::Test {
+protected:
+  typedef d3dtest::Backend<Win> B;
+  typedef typename B::Module Picture;
+  static constexpr int version = ProxyVersion<Win>::number;
+  Win *window = nullptr;
+  d3dproxy::State &proxy() { return d3dproxy::state(version); }
+  std::string line(const char *text) { return std::string(B::prefix) + text; }
+  void SetUp() override {
+    proxy().clear();
+    d3dproxy::install(version, true);
+    window = static_cast<Win *>(createWindow(B::type, false));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->createGameWindow(W, H, 32, true, "Tobrel memory test"));
+  }
+  void TearDown() override {
+    delete window;
+    d3dproxy::install(version, false);
+    proxy().clear();
+  }
+};
+TYPED_TEST_SUITE(D3DVideoMemory, Backends);
+
+TYPED_TEST(D3DVideoMemory, FullVideoMemoryFlushesReloadablePicturesOnly) {
+  typedef typename TestFixture::Picture Picture;
+  std::vector<uint32_t> px = coordImage(32, 32);
+  ASSERT_TRUE(writePng("f1.png", px, 32, 32));
+  // Emptied by its owner: it keeps its name but holds no texture.
+  Picture emptied, fromMemory, p1, p2, p3;
+  ASSERT_TRUE(emptied.loadImage("f1.png", true, true));
+  emptied.freeGraphic();
+  ASSERT_TRUE(fromMemory.loadPixels(px.data(), 32, 32, true, true));
+  ASSERT_TRUE(p1.loadImage("f1.png", true, true));
+  ASSERT_TRUE(p2.loadImage("f1.png", true, true));
+  ASSERT_TRUE(p3.loadImage("f1.png", true, true));
+  auto *memoryTexture = fromMemory.textures[0];
+  auto *p3Texture = p3.textures[0];
+
+  struct Case {
+    int failures;
+    bool made;
+    const char *last;
+  } cases[] = {
+      {2, true, "render target created after flushing 2 textures"},
+      {1, true, "render target created after flushing 1 texture\n"},
+      {100, false,
+       "after flushing managed textures, size 64x64, pixel format 21, ERROR"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.last);
+    clearLog();
+    this->proxy().script.targetOutOfMemory = c.failures;
+    Picture target;
+    EXPECT_EQ(target.createRenderTarget(64, 64, true, true, false), c.made);
+    EXPECT_EQ(countInLog(this->line("out of VRAM for render target, size 64x64, pixel format 21, "
+                                    "flushing")),
+              1u);
+    EXPECT_EQ(countInLog(c.last), 1u) << logText();
+    // Every flushed picture is back; the others were never touched.
+    for (Picture *p : {&p1, &p2, &p3})
+      EXPECT_EQ(p->textureCount, 1);
+    EXPECT_EQ(emptied.textureCount, 0);
+    EXPECT_EQ(fromMemory.textures[0], memoryTexture);
+    if (c.failures < 3)
+      EXPECT_EQ(p3.textures[0], p3Texture);
+    this->proxy().script.targetOutOfMemory = 0;
+  }
+  // The reloaded pictures draw their file.
+  this->window->setWorldView(0, 0, 0, 1, true);
+  p1.blitRect(0, 0, 32, 32, 0, 0);
+  Expected e;
+  paintQuad(e, kdraw::rectQuad(0, 0, 32, 32, 0, 0, false, false, 1, 1));
+  KImage image;
+  ASSERT_TRUE(this->window->getBackBufferAsImage(W, H, &image));
+  std::vector<uint32_t> got(image.getPixels(), image.getPixels() + size_t(W) * H);
+  EXPECT_EQ(mismatches(got, e), 0);
+}
+
+TYPED_TEST(D3DVideoMemory, ATargetWithoutItsSurfaceIsFreed) {
+  typedef typename TestFixture::Picture Picture;
+  this->proxy().script.targetSurfaceFails = true;
+  Picture t;
+  EXPECT_FALSE(t.createRenderTarget(64, 64, true, true, false));
+  // No default-pool texture stays behind to block a Reset.
+  EXPECT_EQ(t.textureCount, 0);
+  EXPECT_EQ(t.textures[0], nullptr);
+  EXPECT_FALSE(t.isRenderTarget);
+  this->proxy().script.targetSurfaceFails = false;
+  EXPECT_TRUE(t.createRenderTarget(64, 64, true, true, false));
+}
