@@ -9,6 +9,8 @@
 # Several program folders (each with tobrel.exe, files.pak and levels.dat)
 # are measured in turn, RUNS times each, alternating.
 #   idle_cpu.sh SECONDS RUNS FOLDER...
+# TOBREL_IDLE_DLL_OVERRIDES replaces Wine's DLL overrides, e.g.
+# "mscoree,mshtml=;d3d8=d" to measure the game on OpenGL (no d3d8.dll).
 set -uo pipefail
 seconds=${1:?seconds} runs=${2:?runs}
 shift 2
@@ -27,7 +29,7 @@ start_xvfb 1024x768x24 || exit 1
 xpid=$XVFB_PID
 export DISPLAY
 source "$root/tools/wine-env.sh"
-start_wine_env "$run"
+start_wine_env "$run" "${TOBREL_IDLE_DLL_OVERRIDES:-mscoree,mshtml=}"
 
 # The host process of a program running in this prefix, by its name.
 find_pid() {
