@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -583,4 +584,44 @@ TYPED_TEST(D3DVideoMemory, ATargetWithoutItsSurfaceIsFreed) {
   EXPECT_FALSE(t.isRenderTarget);
   this->proxy().script.targetSurfaceFails = false;
   EXPECT_TRUE(t.createRenderTarget(64, 64, true, true, false));
+}
+
+TYPED_TEST(D3DVideoMemory, DrawsOnALostDeviceAreSkippedAndRaiseTheFlag) {
+  typedef typename TestFixture::Picture Picture;
+  std::vector<uint32_t> px = coordImage(32, 32), big = coordImage(800, 600);
+  Picture g, tiled;
+  ASSERT_TRUE(g.loadPixels(px.data(), 32, 32, true, true));
+  ASSERT_TRUE(tiled.loadPixels(big.data(), 800, 600, true, true, true));
+  this->window->setWorldView(0, 0, 0, 1, true);
+  // The device answers lost to the draw's own test: nothing is drawn, the
+  // window learns of the loss, and the state setups still went out.
+  struct Draw {
+    const char *what;
+    std::function<void()> draw;
+  } draws[] = {
+      {"alpha blit", [&] { g.blitAlphaRect(0, 0, 32, 32, 0, 0); }},
+      {"fill", [&] { g.fillRect(0, 0, 100, 100, 1, 1, 1, 1); }},
+      {"tiled blit", [&] { tiled.blitAlphaRectF(0, 0, 640, 480, 0, 0); }},
+      {"quad blit", [&] {
+         tiled.blitAlphaQuad(0, 0, 640, 0, 640, 480, 0, 480, 0, 0, 640, 0, 640, 480, 0, 480);
+       }},
+  };
+  for (const Draw &d : draws) {
+    SCOPED_TRACE(d.what);
+    this->window->deviceLost = false;
+    this->proxy().script.lostAnswers = 1;
+    const int asked = this->proxy().record.testCooperativeLevel;
+    d.draw();
+    EXPECT_TRUE(this->window->deviceLost);
+    // A tiled draw stops at its first piece.
+    EXPECT_EQ(this->proxy().record.testCooperativeLevel, asked + 1);
+  }
+  EXPECT_EQ(Picture::cachedTexture, tiled.textures[0]) << "the bind went out";
+  this->proxy().script.lostAnswers = 0;
+  this->window->deviceLost = false;
+  Expected none;
+  KImage image;
+  ASSERT_TRUE(this->window->getBackBufferAsImage(W, H, &image));
+  std::vector<uint32_t> got(image.getPixels(), image.getPixels() + size_t(W) * H);
+  EXPECT_EQ(mismatches(got, none), 0);
 }
