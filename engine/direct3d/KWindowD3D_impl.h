@@ -667,7 +667,9 @@ void KWindowD3DT<T>::flipBackBuffer(bool waitWhileInactive) {
 
 template <class T>
 bool KWindowD3DT<T>::waitWhileDeviceLost() {
-  const DWORD start = GetTickCount();
+  // Only time in front counts towards the bound: behind another window the
+  // flip blocks until the user comes back, however long that takes.
+  DWORD start = GetTickCount();
   while (deviceLost || !deviceUsable()) {
     if (!device || quitRequested || !IsWindow(windowHandle) || IsIconic(windowHandle) ||
         GetTickCount() - start > kd3dwindow::kDeviceWaitMs)
@@ -675,7 +677,10 @@ bool KWindowD3DT<T>::waitWhileDeviceLost() {
     if (!waitLogged)
       KLog::log("%sdevice lost, waiting for reset", KD3DOps<T>::prefix);
     waitLogged = true;
+    const bool inFront = foregroundWindow() == windowHandle;
     flipBackBuffer(true);
+    if (!inFront)
+      start = GetTickCount();
   }
   return true;
 }
