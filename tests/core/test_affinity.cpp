@@ -174,7 +174,10 @@ TEST_F(Affinity, ThreadsTheDevicesStartRunOnTheProcessProcessors) {
   KWindow *window = createWindow(AFFINITY_RENDERER, false);
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(window->createGameWindow(640, 480, 32, true, "affinity")) << KLog::pendingText;
-  // Threads a driver starts only at its first draws count as well.
+  // A new frame rate resets a Direct3D device; threads a reset or the first
+  // draws start count as well.
+  window->setMaxFrameRate(-1);
+  window->setMaxFrameRate(60);
   KGraphic *picture = createGraphic();
   uint32_t pixels[16 * 16];
   for (uint32_t &p : pixels)
