@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Composes the README's picture of the game from the screenshots that the
 menu walk-through of the test suite leaves behind: the main menu and a board,
 side by side, cut to the game's 640x480 client area.

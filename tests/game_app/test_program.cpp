@@ -160,6 +160,74 @@ bool screenshot(const std::string& dir, KImage& image) {
   return false;
 }
 
+// Which pixels of a 32 x 32 icon are opaque (alpha 128 and more), row by row.
+using IconMask = std::vector<bool>;
+
+// The icon the X server shows for the game's window: Wine hands the window's
+// own icon (not its class icon) to X as _NET_WM_ICON, sizes and ARGB words.
+bool windowIconMask(const std::string& dir, IconMask& mask) {
+  const std::string out = dir + "\\icon.txt";
+  DeleteFileA(out.c_str());
+  const std::string u = unixPath(out);
+  runUnix("Z:\\bin\\sh -c \"xprop -notype -id $(xdotool search --name '^Tobrel$' | head -n 1) 32c _NET_WM_ICON"
+          " > '" + u + ".part' && mv '" + u + ".part' '" + u + "'\"");
+  std::string text;
+  for (int i = 0; i < 100 && text.empty(); ++i) {  // Wine does not wait for a Unix program
+    text = readAll(out);
+    if (text.empty()) Sleep(50);
+  }
+  const std::size_t eq = text.find('=');
+  if (eq == std::string::npos) return false;
+  std::vector<uint32_t> words;
+  std::istringstream in(text.substr(eq + 1));
+  std::string item;
+  while (std::getline(in, item, ',')) words.push_back(uint32_t(std::strtoul(item.c_str(), nullptr, 10)));
+  for (std::size_t i = 0; i + 2 <= words.size();) {  // icons of several sizes follow each other
+    const uint32_t w = words[i], h = words[i + 1];
+    if (w == 32 && h == 32 && i + 2 + 1024 <= words.size()) {
+      mask.assign(1024, false);
+      for (int k = 0; k < 1024; ++k) mask[k] = (words[i + 2 + k] >> 24) >= 128;
+      return true;
+    }
+    if (w == 0 || h == 0 || w > 512 || h > 512) break;
+    i += 2 + std::size_t(w) * h;
+  }
+  return false;
+}
+
+// Icon resource 101 of the program, as Windows gives it at 32 x 32.
+bool resourceIconMask(const std::string& exe, IconMask& mask) {
+  HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return false;
+  HICON icon = HICON(LoadImageA(module, MAKEINTRESOURCEA(101), IMAGE_ICON, 32, 32, 0));
+  ICONINFO info{};
+  bool ok = icon && GetIconInfo(icon, &info);
+  if (ok) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 32;
+    bi.bmiHeader.biHeight = -32;  // top row first
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> colour(1024), andMask(1024);
+    HDC dc = GetDC(nullptr);
+    ok = info.hbmColor && GetDIBits(dc, info.hbmColor, 0, 32, colour.data(), &bi, DIB_RGB_COLORS) == 32 &&
+         GetDIBits(dc, info.hbmMask, 0, 32, andMask.data(), &bi, DIB_RGB_COLORS) == 32;
+    ReleaseDC(nullptr, dc);
+    bool hasAlpha = false;
+    for (uint32_t c : colour) hasAlpha = hasAlpha || (c >> 24) != 0;
+    mask.assign(1024, false);
+    for (int k = 0; k < 1024; ++k)
+      mask[k] = hasAlpha ? (colour[k] >> 24) >= 128 : (andMask[k] & 0xffffff) == 0;
+  }
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  if (icon) DestroyIcon(icon);
+  FreeLibrary(module);
+  return ok;
+}
+
 bool loadSheet(const std::string& dir, const char* name, KImage& image) {
   static bool added = false;
   if (!added) {
@@ -196,6 +264,20 @@ TEST_F(Program, PlaysALevelFromTheCommandLineWithTheKeys) {
   HWND w = window();
   ASSERT_TRUE(w) << "no game window";
   Sleep(1500);
+  {
+    // The title bar and the task bar show the program's icon: the window
+    // itself carries icon 101, not only its class.
+    IconMask shown, own;
+    ASSERT_TRUE(resourceIconMask(dir + "\\tobrel.exe", own));
+    ASSERT_TRUE(windowIconMask(dir, shown)) << "the window has no icon";
+    int opaque = 0, same = 0;
+    for (int k = 0; k < 1024; ++k) {
+      opaque += own[k];
+      same += own[k] == shown[k];
+    }
+    EXPECT_GT(opaque, 150);
+    EXPECT_GE(same, 1000) << "the window shows another icon than icon 101";
+  }
   POINT origin = {0, 0};
   ClientToScreen(w, &origin);
 
