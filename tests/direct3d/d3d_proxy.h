@@ -40,6 +40,7 @@ struct Record {
   int presents = 0;
   int queryPolls = 0;      // GetData calls on the event queries
   int targetCreates = 0;   // CreateTexture calls for render targets
+  int worldTransforms = 0;  // SetTransform calls for the world matrix
 };
 
 struct State {

@@ -74,9 +74,19 @@ HRESULT WINAPI createTexture(Version::Device *self, UINT w, UINT h, UINT levels,
   }
   return hr;
 }
+// World transforms counted, to see the drawing module's lazy identity.
+HRESULT WINAPI setTransform(Version::Device *self, D3DTRANSFORMSTATETYPE state,
+                            const D3DMATRIX *m) {
+  if (state == D3DTS_WORLD)
+    P::state.record.worldTransforms++;
+  typedef HRESULT(WINAPI * F)(Version::Device *, D3DTRANSFORMSTATETYPE, const D3DMATRIX *);
+  return P::devicePatch.forward<F>(impl::slotOf(&Version::Device::SetTransform))(self, state, m);
+}
 void patchTextureCreation(void *device) {
   P::devicePatch.set(impl::slotOf(&Version::Device::CreateTexture),
                      reinterpret_cast<void *>(&createTexture));
+  P::devicePatch.set(impl::slotOf(&Version::Device::SetTransform),
+                     reinterpret_cast<void *>(&setTransform));
   (void)device;
 }
 

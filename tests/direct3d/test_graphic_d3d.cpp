@@ -625,3 +625,20 @@ TYPED_TEST(D3DVideoMemory, DrawsOnALostDeviceAreSkippedAndRaiseTheFlag) {
   std::vector<uint32_t> got(image.getPixels(), image.getPixels() + size_t(W) * H);
   EXPECT_EQ(mismatches(got, none), 0);
 }
+
+TYPED_TEST(D3DVideoMemory, TheWorldTransformIsSetOnlyWhenItChanges) {
+  typedef typename TestFixture::Picture Picture;
+  std::vector<uint32_t> px = coordImage(32, 32);
+  Picture g;
+  ASSERT_TRUE(g.loadPixels(px.data(), 32, 32, true, true));
+  Picture::endFrame();  // the identity, and no transform pending
+  const int before = this->proxy().record.worldTransforms;
+  g.blitRect(0, 0, 32, 32, 0, 0);
+  g.blitRect(0, 0, 32, 32, 40, 0);
+  EXPECT_EQ(this->proxy().record.worldTransforms, before) << "plain blits keep the identity";
+  g.blitRectTransformed(0, 0, 32, 32, 100, 100, 45, 1);
+  g.blitRect(0, 0, 32, 32, 0, 40);
+  g.blitRect(0, 0, 32, 32, 40, 40);
+  EXPECT_EQ(this->proxy().record.worldTransforms, before + 2)
+      << "the blit's matrix, then the identity once";
+}
