@@ -53,42 +53,32 @@ void packA4R4G4B4(const uint32_t *px, int n, uint8_t *out) {
                    B(px[i]) >> 4);
 }
 
-// Flag index of each format in the window's probe order.
-int flagIndex(uint32_t format) {
-  static const uint32_t order[7] = {TEX_X1R5G5B5, TEX_R5G6B5, TEX_A1R5G5B5, TEX_A4R4G4B4,
-                                    TEX_R8G8B8,   TEX_X8R8G8B8, TEX_A8R8G8B8};
-  for (int i = 0; i < 7; i++)
-    if (order[i] == format)
-      return i;
-  return -1;
-}
-
 }  // namespace
 
 bool texturePacking(uint32_t format, TexturePacking *out) {
   using kdraw::Keying;
   switch (format) {
-  case TEX_A8R8G8B8:
+  case FMT_A8R8G8B8:
     *out = {Keying::KeyAndBleed, packARGB8, packARGB8, 4};
     return true;
-  case TEX_X8R8G8B8:
+  case FMT_X8R8G8B8:
     *out = {Keying::KeyClearsAlpha, packARGB8, packARGB8, 4};
     return true;
-  case TEX_R8G8B8:
+  case FMT_R8G8B8:
     *out = {Keying::None, packRGB8, packRGB8, 3};
     return true;
-  case TEX_R5G6B5:
+  case FMT_R5G6B5:
     // No bit to carry a mask's alpha in.
     *out = {Keying::None, packR5G6B5, nullptr, 2};
     return true;
-  case TEX_X1R5G5B5:
+  case FMT_X1R5G5B5:
     // The mask form uses the unused top bit for the mask.
     *out = {Keying::None, packX1R5G5B5, packA1R5G5B5, 2};
     return true;
-  case TEX_A1R5G5B5:
+  case FMT_A1R5G5B5:
     *out = {Keying::KeyAndBleed, packA1R5G5B5, packA1R5G5B5, 2};
     return true;
-  case TEX_A4R4G4B4:
+  case FMT_A4R4G4B4:
     *out = {Keying::KeyAndBleed, packA4R4G4B4, packA4R4G4B4, 2};
     return true;
   default:
@@ -103,18 +93,18 @@ int textureBytesPerPixel(uint32_t format) {
 
 uint32_t chooseTextureFormat(const uint8_t supported[7], bool hiQuality, bool hasAlpha,
                              bool preferOneBitAlpha) {
-  auto has = [supported](uint32_t f) { return supported[flagIndex(f)] != 0; };
-  if (hiQuality && hasAlpha && has(TEX_A8R8G8B8))
-    return TEX_A8R8G8B8;
+  auto has = [supported](uint32_t f) { return supported[textureFormatIndex(f)] != 0; };
+  if (hiQuality && hasAlpha && has(FMT_A8R8G8B8))
+    return FMT_A8R8G8B8;
   if (hiQuality && !hasAlpha) {
-    if (has(TEX_R8G8B8))
-      return TEX_R8G8B8;
-    if (has(TEX_X8R8G8B8))
-      return TEX_X8R8G8B8;
+    if (has(FMT_R8G8B8))
+      return FMT_R8G8B8;
+    if (has(FMT_X8R8G8B8))
+      return FMT_X8R8G8B8;
   }
   if (hasAlpha)
-    return has(TEX_A1R5G5B5) && preferOneBitAlpha ? TEX_A1R5G5B5 : TEX_A4R4G4B4;
-  return has(TEX_R5G6B5) ? TEX_R5G6B5 : TEX_X1R5G5B5;
+    return has(FMT_A1R5G5B5) && preferOneBitAlpha ? FMT_A1R5G5B5 : FMT_A4R4G4B4;
+  return has(FMT_R5G6B5) ? FMT_R5G6B5 : FMT_X1R5G5B5;
 }
 
 int mipLevelCount(int pageWidth) {

@@ -5,20 +5,10 @@
 // without a mask image).
 #include <cstdint>
 
+#include "KD3DFormats.h"
 #include "KDrawGeometry.h"
 
 namespace kd3d {
-
-// The texture formats as the two interfaces number them.
-enum TextureFormat : uint32_t {
-  TEX_R8G8B8 = 20,
-  TEX_A8R8G8B8 = 21,
-  TEX_X8R8G8B8 = 22,
-  TEX_R5G6B5 = 23,
-  TEX_X1R5G5B5 = 24,
-  TEX_A1R5G5B5 = 25,
-  TEX_A4R4G4B4 = 26,
-};
 
 // Bytes per texel of the seven formats, 0 for any other.
 int textureBytesPerPixel(uint32_t format);

@@ -46,12 +46,12 @@ TEST(TextureFormats, FormatChoiceFollowsTheProbes) {
     bool hiQ, alpha, oneBit;
     uint32_t want;
   } cases[] = {
-      {all, true, true, false, TEX_A8R8G8B8},    {no24, true, true, false, TEX_A4R4G4B4},
-      {no24, true, true, true, TEX_A1R5G5B5},    {all, false, true, false, TEX_A4R4G4B4},
-      {all, false, true, true, TEX_A1R5G5B5},    {none, false, true, true, TEX_A4R4G4B4},
-      {all, false, false, false, TEX_R5G6B5},    {none, false, false, false, TEX_X1R5G5B5},
-      {all, true, false, false, TEX_R8G8B8},     {no24, true, false, false, TEX_X8R8G8B8},
-      {none, true, false, false, TEX_X1R5G5B5},
+      {all, true, true, false, FMT_A8R8G8B8},    {no24, true, true, false, FMT_A4R4G4B4},
+      {no24, true, true, true, FMT_A1R5G5B5},    {all, false, true, false, FMT_A4R4G4B4},
+      {all, false, true, true, FMT_A1R5G5B5},    {none, false, true, true, FMT_A4R4G4B4},
+      {all, false, false, false, FMT_R5G6B5},    {none, false, false, false, FMT_X1R5G5B5},
+      {all, true, false, false, FMT_R8G8B8},     {no24, true, false, false, FMT_X8R8G8B8},
+      {none, true, false, false, FMT_X1R5G5B5},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(chooseTextureFormat(c.flags, c.hiQ, c.alpha, c.oneBit), c.want)
@@ -73,26 +73,26 @@ TEST(TextureFormats, PackersAndKeying) {
     bool key;
     uint32_t want;
   } cases[] = {
-      {TEX_A8R8G8B8, p, false, 0x78123456},
-      {TEX_X8R8G8B8, p, false, 0x78123456},
-      {TEX_R8G8B8, p, false, 0x123456},  // bytes B, G, R
-      {TEX_R5G6B5, p, false, (0x12u >> 3) << 11 | (0x34u >> 2) << 5 | 0x56u >> 3},
-      {TEX_X1R5G5B5, rgba(0x12, 0x34, 0x56, 0xFF), false,
+      {FMT_A8R8G8B8, p, false, 0x78123456},
+      {FMT_X8R8G8B8, p, false, 0x78123456},
+      {FMT_R8G8B8, p, false, 0x123456},  // bytes B, G, R
+      {FMT_R5G6B5, p, false, (0x12u >> 3) << 11 | (0x34u >> 2) << 5 | 0x56u >> 3},
+      {FMT_X1R5G5B5, rgba(0x12, 0x34, 0x56, 0xFF), false,
        (0x12u >> 3) << 10 | (0x34u >> 3) << 5 | 0x56u >> 3},
-      {TEX_A1R5G5B5, rgba(0x12, 0x34, 0x56, 0x80), false,
+      {FMT_A1R5G5B5, rgba(0x12, 0x34, 0x56, 0x80), false,
        0x8000u | (0x12u >> 3) << 10 | (0x34u >> 3) << 5 | 0x56u >> 3},
-      {TEX_A4R4G4B4, p, false, 0x7135},
+      {FMT_A4R4G4B4, p, false, 0x7135},
       // The key: bleeding formats take alpha 0 and the neighbour's colour...
-      {TEX_A8R8G8B8, kMagenta, true, 0x00102030},
-      {TEX_A1R5G5B5, kMagenta, true, (0x10u >> 3) << 10 | (0x20u >> 3) << 5 | 0x30u >> 3},
-      {TEX_A4R4G4B4, kMagenta, true, 0x0123},
+      {FMT_A8R8G8B8, kMagenta, true, 0x00102030},
+      {FMT_A1R5G5B5, kMagenta, true, (0x10u >> 3) << 10 | (0x20u >> 3) << 5 | 0x30u >> 3},
+      {FMT_A4R4G4B4, kMagenta, true, 0x0123},
       // ... X8R8G8B8 only clears alpha, the opaque formats stay magenta.
-      {TEX_X8R8G8B8, kMagenta, true, 0x00FF00FF},
-      {TEX_R5G6B5, kMagenta, true, 0xF81F},
-      {TEX_X1R5G5B5, kMagenta, true, 0x7C1F},
-      {TEX_R8G8B8, kMagenta, true, 0xFF00FF},
+      {FMT_X8R8G8B8, kMagenta, true, 0x00FF00FF},
+      {FMT_R5G6B5, kMagenta, true, 0xF81F},
+      {FMT_X1R5G5B5, kMagenta, true, 0x7C1F},
+      {FMT_R8G8B8, kMagenta, true, 0xFF00FF},
       // Without the key magenta is a colour like any other.
-      {TEX_A4R4G4B4, kMagenta, false, 0xFF0F},
+      {FMT_A4R4G4B4, kMagenta, false, 0xFF0F},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(firstTexel(c.format, c.pixel, c.key), c.want)
@@ -113,20 +113,20 @@ TEST(TextureFormats, MaskForms) {
     uint32_t want;
     bool writable;
   } cases[] = {
-      {TEX_A8R8G8B8, 0x9A, false, p, 0x9A123456, true},
-      {TEX_X8R8G8B8, 0x9A, false, p, 0x9A123456, true},
-      {TEX_R8G8B8, 0x9A, false, p, 0x123456, true},
-      {TEX_A4R4G4B4, 0x9A, false, p, 0x9135, true},
-      {TEX_A1R5G5B5, 0x80, false, p, 0x8000u | (0x12u >> 3) << 10 | (0x34u >> 3) << 5 | 0x56u >> 3,
+      {FMT_A8R8G8B8, 0x9A, false, p, 0x9A123456, true},
+      {FMT_X8R8G8B8, 0x9A, false, p, 0x9A123456, true},
+      {FMT_R8G8B8, 0x9A, false, p, 0x123456, true},
+      {FMT_A4R4G4B4, 0x9A, false, p, 0x9135, true},
+      {FMT_A1R5G5B5, 0x80, false, p, 0x8000u | (0x12u >> 3) << 10 | (0x34u >> 3) << 5 | 0x56u >> 3,
        true},
       // X1R5G5B5 carries the mask in its top bit.
-      {TEX_X1R5G5B5, 0xFF, false, p, 0x8000u | (0x12u >> 3) << 10 | (0x34u >> 3) << 5 | 0x56u >> 3,
+      {FMT_X1R5G5B5, 0xFF, false, p, 0x8000u | (0x12u >> 3) << 10 | (0x34u >> 3) << 5 | 0x56u >> 3,
        true},
       // A keyed pixel gets no alpha whatever the mask says, and bleeds.
-      {TEX_A4R4G4B4, 0xFF, true, kMagenta, 0x0123, true},
+      {FMT_A4R4G4B4, 0xFF, true, kMagenta, 0x0123, true},
       // A zero mask bleeds too.
-      {TEX_A8R8G8B8, 0x00, false, p, 0x00102030, true},
-      {TEX_R5G6B5, 0xFF, false, p, 0, false},
+      {FMT_A8R8G8B8, 0x00, false, p, 0x00102030, true},
+      {FMT_R5G6B5, 0xFF, false, p, 0, false},
   };
   for (const Case &c : cases) {
     const uint32_t mask[2] = {rgba(0, c.maskGreen, 0, 0), rgba(0, 0xFF, 0, 0)};
@@ -146,7 +146,7 @@ TEST(TextureFormats, WritesStayInsideTheLevelAndTheImage) {
   const kdraw::PixelSource src{img.data(), 4, 3, nullptr, 0, 0, false, 0};
   std::vector<uint8_t> mem(4 + 2 * 10 + 4, 0xEE);
   uint8_t *bits = mem.data() + 4;
-  ASSERT_TRUE(writeTextureRect(src, TEX_R5G6B5, bits, 10, 3, 2, -1, -1, 9, 9, 1, 0));
+  ASSERT_TRUE(writeTextureRect(src, FMT_R5G6B5, bits, 10, 3, 2, -1, -1, 9, 9, 1, 0));
   // The rectangle starting at (-1, -1) moves its target to (2, 1); the level
   // then leaves room for image pixel (0, 0) alone. Every other byte keeps
   // its guard value.

@@ -130,12 +130,12 @@ TYPED_TEST(D3DPictures, EachFormatHoldsThePackedTexels) {
     bool hiQ, alpha, oneBit;
     uint32_t want;
   } cases[] = {
-      {{1, 1, 1, 1, 1, 1, 1}, true, true, false, kd3d::TEX_A8R8G8B8},
-      {{1, 1, 1, 1, 0, 1, 0}, true, false, false, kd3d::TEX_X8R8G8B8},
-      {{1, 1, 1, 1, 0, 0, 0}, false, false, false, kd3d::TEX_R5G6B5},
-      {{1, 0, 1, 1, 0, 0, 0}, false, false, false, kd3d::TEX_X1R5G5B5},
-      {{1, 1, 1, 1, 0, 0, 0}, false, true, true, kd3d::TEX_A1R5G5B5},
-      {{1, 1, 0, 1, 0, 0, 0}, false, true, true, kd3d::TEX_A4R4G4B4},
+      {{1, 1, 1, 1, 1, 1, 1}, true, true, false, kd3d::FMT_A8R8G8B8},
+      {{1, 1, 1, 1, 0, 1, 0}, true, false, false, kd3d::FMT_X8R8G8B8},
+      {{1, 1, 1, 1, 0, 0, 0}, false, false, false, kd3d::FMT_R5G6B5},
+      {{1, 0, 1, 1, 0, 0, 0}, false, false, false, kd3d::FMT_X1R5G5B5},
+      {{1, 1, 1, 1, 0, 0, 0}, false, true, true, kd3d::FMT_A1R5G5B5},
+      {{1, 1, 0, 1, 0, 0, 0}, false, true, true, kd3d::FMT_A4R4G4B4},
   };
   // A keyed magenta pixel beside opaque colours: keyed and bled in the alpha
   // formats, magenta in the opaque ones.
@@ -168,7 +168,7 @@ TYPED_TEST(D3DPictures, EachFormatHoldsThePackedTexels) {
   ASSERT_TRUE(m.loadImageWithMask("colour.png", "mask.png", true));
   d3dtest::LevelBytes got;
   ASSERT_TRUE(d3dtest::readLevel(m.textures[0], 0, &got));
-  EXPECT_EQ(got.format, uint32_t(kd3d::TEX_A8R8G8B8));
+  EXPECT_EQ(got.format, uint32_t(kd3d::FMT_A8R8G8B8));
   const kdraw::PixelSource src{px.data(), 6, 4, mask.data(), 6, 4, false, 0};
   EXPECT_EQ(differingBytes(got, expectedLevel(got, src, 6, 4), 6, 4), 0);
 }
@@ -348,7 +348,7 @@ TYPED_TEST(D3DPictures, RenderTargetsNestClearAndSurviveResets) {
   Picture a, b;
   ASSERT_TRUE(a.createRenderTarget(256, 256, true, true, false));
   EXPECT_TRUE(a.isRenderTarget);
-  EXPECT_EQ(a.textureFormats[0], int32_t(kd3d::TEX_A8R8G8B8));
+  EXPECT_EQ(a.textureFormats[0], int32_t(kd3d::FMT_A8R8G8B8));
   EXPECT_EQ(a.textureWidths[0], 256);
   // Square pages only: 100x30 takes a 128x128 page.
   w->nonSquareTextures = false;
