@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +64,34 @@ bool runUnix(const std::string& commandLine) {
 }
 
 bool xdotool(const std::string& args) { return runUnix("Z:\\usr\\bin\\xdotool " + args); }
+
+// Asks again until done() holds or ms have passed; true when it held. The
+// program's start-up, its fades and its walks take as many frames as they
+// take, and a frame under load takes what it takes: the tests wait for what
+// they can see, never for a guessed time.
+bool waitUntil(const std::function<bool()>& done, int ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (int(GetTickCount() - start) >= ms) return false;
+    Sleep(100);
+  }
+}
+
+// The game polls its keys and buttons once a frame, so a press shorter than
+// one frame can fall between two looks. Holds the key (or button) down until
+// its effect is seen, at most ms, then lets it go; true when it was seen.
+// Wine does not wait for a Unix program, so the release is sent only once
+// the press has shown (or the time is up), never racing ahead of it.
+bool holdUntil(const std::string& press, const std::string& release, const std::function<bool()>& seen, int ms) {
+  xdotool(press);
+  const bool ok = waitUntil(seen, ms);
+  xdotool(release);
+  return ok;
+}
+bool holdKeyUntil(const std::string& key, const std::function<bool()>& seen, int ms) {
+  return holdUntil("keydown " + key, "keyup " + key, seen, ms);
+}
 
 // The game in a folder of its own: the program, its archive and whatever
 // level, option and save files the test puts there.
@@ -138,9 +167,11 @@ class Program : public ::testing::Test {
     return true;
   }
 
-  void pressQ(HWND w) {
+  // Holds Q until the program has ended (at most ms); the caller reads the
+  // exit code with ended().
+  void pressQ(HWND w, int ms = 15000) {
     SetForegroundWindow(w);
-    xdotool("keydown q sleep 0.30 keyup q");
+    holdKeyUntil("q", [&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, ms);
   }
 };
 
@@ -256,6 +287,58 @@ bool similar(uint32_t a, uint32_t b) {
 // further right.
 std::string tinyLevelFile() { return gametest::openRoomLevelFile(6, 7); }
 
+// The game window's board as the X server shows it, cell by cell against
+// floor tile 2 of "tiles.png" (nearest-filtered whole-pixel blits).
+struct BoardView {
+  std::string dir;
+  POINT origin{0, 0};
+  KImage screen, tiles;
+  TileRect floor{};
+
+  bool open(const std::string& gameDir, HWND w) {
+    dir = gameDir;
+    origin = POINT{0, 0};
+    ClientToScreen(w, &origin);
+    floor = tileRect(floorTile(0), TILES_PER_ROW);
+    // The pointer off the window, where the game draws none over the cells.
+    xdotool("mousemove 0 0");
+    return loadSheet(dir, "tiles.png", tiles);
+  }
+  bool shot() { return screenshot(dir, screen); }
+  uint32_t at(int x, int y) const { return pixel(screen, origin.x + x, origin.y + y); }
+  // Sampled pixels of a cell that are not the floor's, every step pixels.
+  int differsFromFloor(int cx, int cy, int step = 2) const {
+    int n = 0;
+    for (int y = 0; y < 32; y += step)
+      for (int x = 0; x < 32; x += step)
+        n += !similar(at(cx * 32 + x, cy * 32 + y), pixel(tiles, floor.x1 + x, floor.y1 + y));
+    return n;
+  }
+  // The open room before the play starts: the floor shows all round the
+  // mouse on its start cell (3, 7), and the level label is drawn (past the
+  // start-up fade, which darkens every cell).
+  bool roomReady() const {
+    return differsFromFloor(12, 11, 3) == 0 && differsFromFloor(4, 7) == 0 && differsFromFloor(3, 7) > 20 &&
+           differsFromFloor(0, 0) > 5;
+  }
+  // The mouse has left its start cell and stands further right.
+  bool walkedRight(int startCell) const {
+    return differsFromFloor(3, 7) < startCell * 2 / 3 &&
+           std::max(differsFromFloor(4, 7), differsFromFloor(5, 7)) > 20;
+  }
+  // The mouse, tail and all, is past cell 4: on its last step to the exit
+  // (6, 7), which it finishes once started.
+  bool pastCell4() const { return differsFromFloor(3, 7) == 0 && differsFromFloor(4, 7) == 0; }
+  // The solved dialog: its panel covers the floor cells below the room's
+  // row (more of them than a pointer could).
+  bool dialogShown() const {
+    int covered = 0;
+    for (int cy = 8; cy < 11; ++cy)
+      for (int cx = 5; cx < 15; ++cx) covered += differsFromFloor(cx, cy, 4) > 8;
+    return covered >= 20;
+  }
+};
+
 }  // namespace
 
 TEST_F(Program, PlaysALevelFromTheCommandLineWithTheKeys) {
@@ -263,65 +346,51 @@ TEST_F(Program, PlaysALevelFromTheCommandLineWithTheKeys) {
   start("<tiny.dat>");
   HWND w = window();
   ASSERT_TRUE(w) << "no game window";
-  Sleep(1500);
   {
     // The title bar and the task bar show the program's icon: the window
     // itself carries icon 101, not only its class.
     IconMask shown, own;
     ASSERT_TRUE(resourceIconMask(dir + "\\tobrel.exe", own));
-    ASSERT_TRUE(windowIconMask(dir, shown)) << "the window has no icon";
+    // Wine's own icon shows until the program has set its own.
+    bool any = false;
     int opaque = 0, same = 0;
-    for (int k = 0; k < 1024; ++k) {
-      opaque += own[k];
-      same += own[k] == shown[k];
-    }
+    waitUntil([&] {
+      if (!windowIconMask(dir, shown)) return false;
+      any = true;
+      opaque = same = 0;
+      for (int k = 0; k < 1024; ++k) {
+        opaque += own[k];
+        same += own[k] == shown[k];
+      }
+      return same >= 1000;
+    }, 15000);
+    ASSERT_TRUE(any) << "the window has no icon";
     EXPECT_GT(opaque, 150);
     EXPECT_GE(same, 1000) << "the window shows another icon than icon 101";
   }
-  POINT origin = {0, 0};
-  ClientToScreen(w, &origin);
 
-  // The board as drawn: a floor cell shows floor tile 2 of "tiles.png" exactly
-  // (nearest-filtered whole-pixel blits), the mouse's start cell shows the
-  // mouse, and the level label is in the top-left corner.
-  KImage screen, tiles;
-  ASSERT_TRUE(screenshot(dir, screen));
-  ASSERT_TRUE(loadSheet(dir, "tiles.png", tiles));
-  TileRect floor = tileRect(floorTile(0), TILES_PER_ROW);
-  int mismatches = 0;
-  for (int y = 0; y < 32; y += 3)
-    for (int x = 0; x < 32; x += 3)
-      mismatches += !similar(pixel(screen, origin.x + 12 * 32 + x, origin.y + 11 * 32 + y),
-                          pixel(tiles, floor.x1 + x, floor.y1 + y));
-  EXPECT_EQ(mismatches, 0);
-  auto differsFromFloor = [&](int cx, int cy) {
-    int n = 0;
-    for (int y = 0; y < 32; y += 2)
-      for (int x = 0; x < 32; x += 2)
-        n += !similar(pixel(screen, origin.x + cx * 32 + x, origin.y + cy * 32 + y),
-                   pixel(tiles, floor.x1 + x, floor.y1 + y));
-    return n;
-  };
-  const int startCell = differsFromFloor(3, 7);
+  // The board as drawn: a floor cell shows floor tile 2 of "tiles.png" exactly,
+  // the mouse's start cell shows the mouse, and the level label is in the
+  // top-left corner.
+  BoardView board;
+  ASSERT_TRUE(board.open(dir, w));
+  waitUntil([&] { return board.shot() && board.roomReady(); }, 30000);
+  EXPECT_EQ(board.differsFromFloor(12, 11, 3), 0);
+  const int startCell = board.differsFromFloor(3, 7);
   EXPECT_GT(startCell, 20) << "no mouse on its start cell";
-  EXPECT_EQ(differsFromFloor(4, 7), 0);
-  EXPECT_GT(differsFromFloor(0, 0), 5) << "no level label";
+  EXPECT_EQ(board.differsFromFloor(4, 7), 0);
+  EXPECT_GT(board.differsFromFloor(0, 0), 5) << "no level label";
 
-  // One step right: the mouse leaves its start cell.
+  // One step right: the mouse leaves its start cell. Only the tail is left
+  // behind in the start cell.
   SetForegroundWindow(w);
-  xdotool("keydown Right sleep 0.12 keyup Right");
-  Sleep(800);
-  ASSERT_TRUE(screenshot(dir, screen));
-  // Only the tail is left behind in the start cell.
-  EXPECT_LT(differsFromFloor(3, 7), startCell * 2 / 3) << "the mouse did not move";
-  EXPECT_GT(std::max(differsFromFloor(4, 7), differsFromFloor(5, 7)), 20) << "the mouse is not to the right";
+  EXPECT_TRUE(holdKeyUntil("Right", [&] { return board.shot() && board.walkedRight(startCell); }, 20000))
+      << "the mouse did not move right";
 
-  // Two more to the exit; the exit spin solves the level.
-  for (int i = 0; i < 2; ++i) {
-    xdotool("keydown Right sleep 0.12 keyup Right");
-    Sleep(700);
-  }
-  Sleep(2000);
+  // On to the exit; the exit spin solves the level and the solved dialog opens.
+  EXPECT_TRUE(holdKeyUntil("Right", [&] { return board.shot() && board.pastCell4(); }, 20000))
+      << "the mouse did not reach the exit";
+  EXPECT_TRUE(waitUntil([&] { return board.shot() && board.dialogShown(); }, 20000)) << "no solved dialog";
   pressQ(w);
   DWORD code = 99;
   ASSERT_TRUE(ended(5000, &code)) << "Q did not end the program";
@@ -477,40 +546,43 @@ TEST_F(Program, DrawsTheShippedFirstLevelsWallsFromTheWallSheet) {
     start("<levels.dat>");
     HWND w = window();
     ASSERT_TRUE(w);
-    Sleep(1500);
     EXPECT_EQ(hasModule(pi.hProcess, "d3d8.dll"), direct3D);
     POINT origin = {0, 0};
     ClientToScreen(w, &origin);
-    KImage screen, walls;
-    ASSERT_TRUE(screenshot(dir, screen));
+    KImage screen, walls, fonts;
     ASSERT_TRUE(loadSheet(dir, "walls_32x32.png", walls));
-    int checked = 0, wrong = 0;
-    for (int y = 1; y < 13; ++y)  // clear of the level label and the undo button
-      for (int x = 0; x < BOARD_COLUMNS; ++x) {
-        if (level.cellType[x][y] != CELL_WALL) continue;
-        TileRect r = tileRect(wallTile(level, x, y), SHEET8_PER_ROW);
-        int bad = 0;
-        for (int j = 0; j < 32; j += 4)
-          for (int i = 0; i < 32; i += 4)
-            bad += !similar(pixel(screen, origin.x + x * 32 + i, origin.y + y * 32 + j), pixel(walls, r.x1 + i, r.y1 + j));
-        ++checked;
-        wrong += bad > 0;
-      }
-    EXPECT_GT(checked, 0) << "the first level has no wall to look at";
-
-    // The level label "K-01" at (5, 5): its first glyph from "fonts.png".
-    KImage fonts;
     ASSERT_TRUE(loadSheet(dir, "fonts.png", fonts));
     BitmapFont font;
     const GlyphRect& k = font.glyph(0, BitmapFont::glyphIndex('K'));
-    int opaque = 0, off = 0;
-    for (int y = k.y1; y < k.y2; ++y)
-      for (int x = k.x1; x < k.x2; ++x) {
-        uint32_t src = pixel(fonts, x, y);
-        if ((src >> 24) < 255 || (src & 0xffffff) == 0xff00ff) continue;
-        ++opaque;
-        off += !similar(pixel(screen, origin.x + 5 + x - k.x1, origin.y + 5 + y - k.y1), src);
-      }
+    // Counted again on each screenshot until the start-up fade has passed.
+    int checked = 0, wrong = 0, opaque = 0, off = 0;
+    auto look = [&] {
+      if (!screenshot(dir, screen)) return false;
+      checked = wrong = opaque = off = 0;
+      for (int y = 1; y < 13; ++y)  // clear of the level label and the undo button
+        for (int x = 0; x < BOARD_COLUMNS; ++x) {
+          if (level.cellType[x][y] != CELL_WALL) continue;
+          TileRect r = tileRect(wallTile(level, x, y), SHEET8_PER_ROW);
+          int bad = 0;
+          for (int j = 0; j < 32; j += 4)
+            for (int i = 0; i < 32; i += 4)
+              bad += !similar(pixel(screen, origin.x + x * 32 + i, origin.y + y * 32 + j),
+                              pixel(walls, r.x1 + i, r.y1 + j));
+          ++checked;
+          wrong += bad > 0;
+        }
+      // The level label "K-01" at (5, 5): its first glyph from "fonts.png".
+      for (int y = k.y1; y < k.y2; ++y)
+        for (int x = k.x1; x < k.x2; ++x) {
+          uint32_t src = pixel(fonts, x, y);
+          if ((src >> 24) < 255 || (src & 0xffffff) == 0xff00ff) continue;
+          ++opaque;
+          off += !similar(pixel(screen, origin.x + 5 + x - k.x1, origin.y + 5 + y - k.y1), src);
+        }
+      return checked > 0 && wrong == 0 && opaque > 20 && off <= opaque / 10;
+    };
+    waitUntil(look, 30000);
+    EXPECT_GT(checked, 0) << "the first level has no wall to look at";
     EXPECT_GT(opaque, 20);
     EXPECT_LE(off, opaque / 10) << "the level label does not start with K";
     EXPECT_EQ(wrong, 0) << "of " << checked << " wall cells";
@@ -529,30 +601,21 @@ TEST_F(Program, RKeyRestartsTheLevel) {
   start("<tiny.dat>");
   HWND w = window();
   ASSERT_TRUE(w);
-  Sleep(1200);
-  POINT origin = {0, 0};
-  ClientToScreen(w, &origin);
-  KImage screen, tiles;
-  ASSERT_TRUE(loadSheet(dir, "tiles.png", tiles));
-  TileRect floor = tileRect(floorTile(0), TILES_PER_ROW);
-  auto differsFromFloor = [&](int cx, int cy) {
-    int n = 0;
-    for (int y = 0; y < 32; y += 2)
-      for (int x = 0; x < 32; x += 2)
-        n += !similar(pixel(screen, origin.x + cx * 32 + x, origin.y + cy * 32 + y),
-                      pixel(tiles, floor.x1 + x, floor.y1 + y));
-    return n;
-  };
+  BoardView board;
+  ASSERT_TRUE(board.open(dir, w));
+  ASSERT_TRUE(waitUntil([&] { return board.shot() && board.roomReady(); }, 30000)) << "the room is not drawn";
+  const int startCell = board.differsFromFloor(3, 7);
   SetForegroundWindow(w);
-  xdotool("keydown Right sleep 0.12 keyup Right");
-  Sleep(800);
-  ASSERT_TRUE(screenshot(dir, screen));
-  ASSERT_GT(std::max(differsFromFloor(4, 7), differsFromFloor(5, 7)), 20) << "the mouse did not move";
-  xdotool("keydown r sleep 0.12 keyup r");
-  Sleep(1200);  // a fade out and in: 26 frames
-  ASSERT_TRUE(screenshot(dir, screen));
-  EXPECT_EQ(differsFromFloor(4, 7) + differsFromFloor(5, 7), 0) << "the mouse is still where it walked";
-  EXPECT_GT(differsFromFloor(3, 7), 20) << "the mouse is not back on its start cell";
+  ASSERT_TRUE(holdKeyUntil("Right", [&] { return board.shot() && board.walkedRight(startCell); }, 20000))
+      << "the mouse did not move";
+  // A fade out and in, then the mouse is back on its start cell.
+  auto restarted = [&] {
+    return board.shot() && board.differsFromFloor(4, 7) + board.differsFromFloor(5, 7) == 0 &&
+           board.differsFromFloor(3, 7) > 20;
+  };
+  holdKeyUntil("r", restarted, 20000);
+  EXPECT_EQ(board.differsFromFloor(4, 7) + board.differsFromFloor(5, 7), 0) << "the mouse is still where it walked";
+  EXPECT_GT(board.differsFromFloor(3, 7), 20) << "the mouse is not back on its start cell";
   pressQ(w);
   DWORD code = 99;
   EXPECT_TRUE(ended(5000, &code));
@@ -563,31 +626,37 @@ TEST_F(Program, ClickToWalkWithTheGamePointer) {
   start("<tiny.dat>");
   HWND w = window();
   ASSERT_TRUE(w);
-  Sleep(1200);
-  POINT origin = {0, 0};
-  ClientToScreen(w, &origin);
-  KImage screen, tiles;
-  ASSERT_TRUE(loadSheet(dir, "tiles.png", tiles));
+  BoardView board;
+  ASSERT_TRUE(board.open(dir, w));
+  ASSERT_TRUE(waitUntil([&] { return board.shot() && board.roomReady(); }, 30000)) << "the room is not drawn";
+  const int startCell = board.differsFromFloor(3, 7);
   // Over the exit cell, a reachable cell: the action pointer (style 0) is
   // drawn with its top-left at the pointer.
   const int px = 6 * 32 + 10, py = 7 * 32 + 12;
   SetForegroundWindow(w);
-  xdotool("mousemove " + std::to_string(origin.x + px) + " " + std::to_string(origin.y + py));
-  Sleep(700);
-  ASSERT_TRUE(screenshot(dir, screen));
+  xdotool("mousemove " + std::to_string(board.origin.x + px) + " " + std::to_string(board.origin.y + py));
   int opaque = 0, wrong = 0;
-  for (int y = 0; y < 25; ++y)
-    for (int x = 0; x < 25; ++x) {
-      uint32_t src = pixel(tiles, x, 68 + y);
-      if ((src >> 24) < 255 || (src & 0xffffff) == 0xff00ff) continue;
-      ++opaque;
-      wrong += !similar(pixel(screen, origin.x + px + x, origin.y + py + y), src);
-    }
+  auto pointerShown = [&] {
+    if (!board.shot()) return false;
+    opaque = wrong = 0;
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 25; ++x) {
+        uint32_t src = pixel(board.tiles, x, 68 + y);
+        if ((src >> 24) < 255 || (src & 0xffffff) == 0xff00ff) continue;
+        ++opaque;
+        wrong += !similar(board.at(px + x, py + y), src);
+      }
+    return opaque > 30 && wrong <= opaque / 10;
+  };
+  waitUntil(pointerShown, 20000);
   EXPECT_GT(opaque, 30);
   EXPECT_LE(wrong, opaque / 10) << "no action pointer at the pointer";
-  // Input is polled once a frame: hold the button across a few frames.
-  xdotool("mousedown 1 sleep 0.15 mouseup 1");
-  Sleep(3000);  // three cells and the exit spin
+  // Input is polled once a frame: the button is held until the walk starts.
+  EXPECT_TRUE(holdUntil("mousedown 1", "mouseup 1", [&] { return board.shot() && board.walkedRight(startCell); },
+                        20000))
+      << "the click did not start a walk";
+  // Three cells and the exit spin: the solved dialog opens.
+  EXPECT_TRUE(waitUntil([&] { return board.shot() && board.dialogShown(); }, 20000)) << "no solved dialog";
   pressQ(w);
   DWORD code = 99;
   ASSERT_TRUE(ended(5000, &code));
