@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -275,6 +276,32 @@ TEST(WindowGL, CloseAndQuitRaiseTheQuitFlag) {
   delete w;
 }
 
+// A frame flipped while poke() runs beside it: whether poke() had set its
+// mark by the time the frame returned, and whether the watchdog had to end
+// the frame's wait (brought the window to the front and woke it, 20 s after
+// poke() ended).
+struct WatchedFlip {
+  bool marked, rescued;
+};
+WatchedFlip flipWithWatchdog(KWindowGL *w, HWND game, const std::function<void(std::atomic<bool> &)> &poke) {
+  std::atomic<bool> returned{false}, rescued{false}, mark{false};
+  std::thread watchdog([&]() {
+    poke(mark);
+    for (int i = 0; i < 2000 && !returned; i++)
+      Sleep(10);
+    if (!returned) {
+      rescued = true;
+      SetForegroundWindow(game);
+      PostMessageW(game, WM_NULL, 0, 0);
+    }
+  });
+  w->flipBackBuffer(true);
+  const bool marked = mark;
+  returned = true;
+  watchdog.join();
+  return {marked, rescued};
+}
+
 TEST(WindowGL, BackgroundWindowWaitsAndACloseEndsTheWait) {
   KWindowGL *w = openWindowed();
   HWND game = w->getWindowHandle();
@@ -292,37 +319,21 @@ TEST(WindowGL, BackgroundWindowWaitsAndACloseEndsTheWait) {
   // A frame that does not ask to wait never blocks.
   w->flipBackBuffer(false);
 
-  // The next frame waits until the window is closed from the background.
-  std::atomic<bool> rescued{false}, returned{false};
-  std::thread closer([&]() {
+  // The next frame waits until the window is closed from the background:
+  // it returns only after the close was posted, and by itself. What the
+  // test looks at is the order of events, not how long they took (a loaded
+  // machine may take any time); a wait that would never end is ended by the
+  // watchdog after a long bound and counts as a failure.
+  WatchedFlip closed = flipWithWatchdog(w, game, [&](std::atomic<bool> &posted) {
     Sleep(300);
+    posted = true;
     PostMessageW(game, WM_CLOSE, 0, 0);
-    for (int i = 0; i < 500 && !returned; i++)
-      Sleep(10);
-    if (!returned) {
-      rescued = true;  // the wait did not end on its own
-      SetForegroundWindow(game);
-      PostMessageW(game, WM_NULL, 0, 0);
-    }
   });
-  auto start = std::chrono::steady_clock::now();
-  w->flipBackBuffer(true);
-  returned = true;
-  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::steady_clock::now() - start)
-                    .count();
+  EXPECT_TRUE(closed.marked) << "the background frame did not wait";
   EXPECT_TRUE(w->isQuitRequested());
-  EXPECT_GE(waited, 250);
-  EXPECT_LT(waited, 3000);
-  closer.join();
-  EXPECT_FALSE(rescued);
+  EXPECT_FALSE(closed.rescued) << "the close did not end the wait";
   // Once quitting, a background frame does not wait at all.
-  start = std::chrono::steady_clock::now();
-  w->flipBackBuffer(true);
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - start)
-                .count(),
-            1000);
+  EXPECT_FALSE(flipWithWatchdog(w, game, [](std::atomic<bool> &) {}).rescued) << "a quitting background frame waited";
   quitMessageQueued();
   DestroyWindow(other);
   delete w;
@@ -332,15 +343,19 @@ TEST(WindowGL, FrameTimingAveragesTheLastFrames) {
   KWindowGL *w = openWindowed();
   w->setMaxFrameRate(60);
   EXPECT_DOUBLE_EQ(w->getAverageFrameTime(), 1000.0 / 60.0);
+  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 12; i++)
     w->flipBackBuffer(false);
+  const double elapsed =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(w->frameTimeCount, 8);
-  printf("average frame time at 60 fps: %.3f ms\n", w->getAverageFrameTime());
+  printf("average frame time at 60 fps: %.3f ms (%.1f ms for 12 frames)\n", w->getAverageFrameTime(), elapsed);
   // The limiter keeps frames from coming faster than about 16 ms; how much
-  // slower they come depends on the machine's load, so the upper bound only
-  // catches a broken average, not a slow machine.
+  // slower they come depends on the machine's load. The last eight frames
+  // all lie within the twelve just timed, so their average cannot be more
+  // than an eighth of that time (a millisecond of clock rounding each).
   EXPECT_GT(w->getAverageFrameTime(), 12.0);
-  EXPECT_LT(w->getAverageFrameTime(), 500.0);
+  EXPECT_LE(w->getAverageFrameTime(), elapsed / 8 + 1.0);
   w->resetFrameTiming();
   EXPECT_EQ(w->lastFrameTime, -1);
   EXPECT_EQ(w->frameTimeCount, 0);
