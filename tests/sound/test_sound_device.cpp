@@ -238,7 +238,11 @@ TEST_F(SoundDevice, PausingLoopingAndOneShotSamples) {
   loop.playSample();
   ProxyBuffer *v0 = voice(loop, 0);
   EXPECT_EQ(v0->last('S'), DSBPLAY_LOOPING);
-  KThread::sleep(60);
+  // Paused once the play cursor has moved, however long the device takes.
+  ASSERT_TRUE(waitFor([&] {
+    DWORD play = 0;
+    return SUCCEEDED(v0->real->GetCurrentPosition(&play, nullptr)) && play > 0;
+  }, 10000)) << "the sample does not play";
   loop.pause(true);
   EXPECT_EQ(loop.paused, 1);
   EXPECT_FALSE(loop.isPlaying());

@@ -375,7 +375,12 @@ TEST_F(SoundStream, PauseKeepsTheCursorAndBlocksPlay) {
   KSound s;
   makeStream(s, src, 4096);
   s.playStream(true);
-  KThread::sleep(80);
+  // Paused once the play cursor has moved (read past the proxy, whose
+  // cursor bookkeeping belongs to the streaming thread).
+  ASSERT_TRUE(waitFor([&] {
+    DWORD play = 0;
+    return SUCCEEDED(voice0(s)->real->GetCurrentPosition(&play, nullptr)) && play > 0;
+  }, 10000)) << "the stream does not play";
   s.pause(true);
   EXPECT_EQ(s.paused, 1);
   EXPECT_FALSE(s.isPlaying());
