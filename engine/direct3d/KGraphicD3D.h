@@ -34,70 +34,7 @@ public:
   KGraphicD3DT &operator=(const KGraphicD3DT &) = delete;
 
   // --- KGraphic
-  void setColorKey(bool enable, uint8_t c1, uint8_t c2, uint8_t c3) override;
-  void setPreferOneBitAlpha(bool prefer) override;
-  void setMipmapping(bool on) override;
-  bool loadImage(const char *fileName, bool hiQuality, bool hasAlpha, bool tiled = false,
-                 int loadMode = K_LOAD_DECODE_AND_UPLOAD, GraphicTile *tiles = nullptr) override;
-  bool loadImageFromMemory(const char *nameForFormat, const uint8_t *data, uint32_t size,
-                           bool hiQuality, bool hasAlpha, bool tiled = false,
-                           int loadMode = K_LOAD_DECODE_AND_UPLOAD,
-                           GraphicTile *tiles = nullptr) override;
-  bool loadImageWithMask(const char *colorFile, const char *maskFile, bool hiQuality,
-                         bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD,
-                         GraphicTile *tiles = nullptr) override;
-  bool loadImageWithMaskFromMemory(const char *colorName, const uint8_t *colorData,
-                                   uint32_t colorSize, const char *maskName,
-                                   const uint8_t *maskData, uint32_t maskSize, bool hiQuality,
-                                   bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD,
-                                   GraphicTile *tiles = nullptr) override;
-  bool loadPixels(uint32_t *pixels, int width, int height, bool hiQuality, bool hasAlpha,
-                  bool tiled = false, GraphicTile *tiles = nullptr) override;
-  void refreshPixels() override;
-  void freeGraphic() override;
-
-  bool createRenderTarget(int width, int height, bool hiQuality, bool alpha, bool depth) override;
-  void requestClear() override;
-  void beginRenderToTarget() override;
-  void endRenderToTarget() override;
-  bool isRenderTargetLost() override;
-  bool captureBackBuffer(PixelCallback callback, bool tiled = false,
-                         GraphicTile *tiles = nullptr) override;
-
-  float getWidth() override;
-  float getHeight() override;
-  float getTextureWidth() override;
-  float getTextureHeight() override;
-
-  void setLinearFiltering(bool linear) override;
-  void setBlendMode(int mode) override;
-  void setBlendFactors(int src, int dst) override;
-  void setWrapMode(int mode) override;
-  void setBlitColor(float r, float g, float b, float a) override;
-
-  void drawPixel(float x, float y, float r, float g, float b, float a) override;
-  void drawLine(float x1, float y1, float x2, float y2, float r, float g, float b,
-                float a) override;
-  void fillRect(float x1, float y1, float x2, float y2, float r, float g, float b,
-                float a) override;
-  void fillQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                float r, float g, float b, float a) override;
-
-  void blitAlphaQuad(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3, float sx4,
-                     float sy4, float dx1, float dy1, float dx2, float dy2, float dx3, float dy3,
-                     float dx4, float dy4) override;
-  void blitAlphaRectStretched(float sx1, float sy1, float sx2, float sy2, float dx1, float dy1,
-                              float dx2, float dy2, float alpha = 1, float angle = 0,
-                              bool flipX = false, bool flipY = false, float cx = 0,
-                              float cy = 0) override;
-  void blitAlphaRectWithMask(float sx1, float sy1, float sx2, float sy2, KGraphic *mask,
-                             float mx1, float my1, float mx2, float my2, float dx1, float dy1,
-                             float dx2, float dy2, bool flipX = false,
-                             bool flipY = false) override;
-  float getTexCoordDivisorX() override;
-  float getTexCoordDivisorY() override;
-
-  bool isTiled() override;
+  KGRAPHIC_BACKEND_METHODS(, override)
 
   // --- texture side
   // Lays the image onto texture pages (the mask, when given, has the image's

@@ -21,65 +21,7 @@ public:
   ~KWindowD3DT() override;
 
   // --- KWindow
-  void setAspectCorrection(bool enable) override;
-  void setMinimumRequirements(int minTextureSize, int minVideoMemory, uint32_t flags) override;
-  int getDesktopWidth() override;
-  int getDesktopHeight() override;
-  int getRefreshRate() override;
-  bool fitsDesktop(int width, int height) override;
-  bool createGameWindow(int width, int height, int depth, bool windowed, const char *title,
-                        uint32_t reserved = 0) override;
-  bool toggleFullScreen(bool fullScreen) override;
-  void setTitle(const char *title) override;
-  void setBrightness(float level) override;
-  void reserved1(uint32_t) override;
-  void reserved2(uint32_t) override;
-  bool isQuitRequested() override;
-  void setQuitRequested(bool quit) override;
-  void quit() override;
-  bool hasFocus() override;
-  HWND getWindowHandle() override;
-  bool isHardwareAccelerated() override;
-  bool isWidescreen() override;
-  void minimize() override;
-  void restore() override;
-  int getGameWidth() override;
-  int getGameHeight() override;
-  int getActualWidth() override;
-  int getActualHeight() override;
-  int getColorDepth() override;
-  int getVideoMemoryKB() override;
-  int getAvailableTextureMemoryKB() override;
-  void getDisplayAdapterName(char *buffer, int size) override;
-  bool getMaxTextureSize(int *width, int *height) override;
-  bool supportsNonSquareTextures() override;
-  void reserved3(uint32_t) override;
-  void setMaxFrameRate(int fps) override;
-  void resetFrameTiming() override;
-  double getAverageFrameTime() override;
-  void setClearColor(float r, float g, float b, float a) override;
-  void setWorldView(float dx, float dy, float angle, float zoom, bool clear) override;
-  void resetWorldView() override;
-  void setViewMatrix(const float m[16]) override;
-  void setClipping(bool enable, float x1, float y1, float x2, float y2) override;
-  void beginRender3D(bool clearDepth, bool writeDepth, int cullMode) override;
-  void setMatrix3D(int slot, const float m[16]) override;
-  void setAmbientLight(float r, float g, float b, float a) override;
-  void setLight(int index, const KLight *light) override;
-  void setMaterialColor(float r, float g, float b, float a) override;
-  void endRender3D() override;
-  void processEvents() override;
-  void flipBackBuffer(bool waitWhileInactive = true) override;
-  void setMessageHook(KMessageHook hook) override;
-  void setEventCallback(KEventCallback callback) override;
-  void setDrawCursor(bool draw) override;
-  bool isMouseInWindow() override;
-  bool saveBackBuffer(const char *fileName, int format, int width = 0, int height = 0) override;
-  void setPixelShader(KPixelShader *shader) override;
-  void setPixelShaderConstant(int index, const float v[4]) override;
-  bool getTouchEmulation() override;
-  void setTouchEmulation(bool enable) override;
-  void suspendFullScreen() override;
+  KWINDOW_METHODS(, override)
 
   // --- Direct3D back end
   // Releases everything createGameWindow made; safe at any stage.

@@ -74,115 +74,108 @@ enum WrapMode {
 // tables end with an all-zero entry behind the last tile (so out must hold 8).
 int getDefaultTiles(int width, int height, GraphicTile *out);
 
+// The entry points every back end implements itself, listed once: the
+// abstract class expands it as KGRAPHIC_BACKEND_METHODS(virtual, = 0), each
+// back end as KGRAPHIC_BACKEND_METHODS(, override). The blit family below
+// them is implemented once, by KGraphicBlits.
+#define KGRAPHIC_BACKEND_METHODS(PRE, POST) \
+  /* The key is c1<<16 | c2<<8 | c3: c1 is compared with a pixel's blue byte, */ \
+  /* c2 with green, c3 with red. Takes effect at the next upload. */ \
+  PRE void setColorKey(bool enable, uint8_t c1, uint8_t c2, uint8_t c3) POST; \
+  PRE void setPreferOneBitAlpha(bool prefer) POST; \
+  PRE void setMipmapping(bool on) POST; \
+  PRE bool loadImage(const char *fileName, bool hiQuality, bool hasAlpha, \
+      bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD, \
+      GraphicTile *tiles = nullptr) POST; \
+  PRE bool loadImageFromMemory(const char *nameForFormat, const uint8_t *data, \
+      uint32_t size, bool hiQuality, bool hasAlpha, bool tiled = false, \
+      int loadMode = K_LOAD_DECODE_AND_UPLOAD, GraphicTile *tiles = nullptr) POST; \
+  PRE bool loadImageWithMask(const char *colorFile, const char *maskFile, bool hiQuality, \
+      bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD, \
+      GraphicTile *tiles = nullptr) POST; \
+  PRE bool loadImageWithMaskFromMemory(const char *colorName, const uint8_t *colorData, \
+      uint32_t colorSize, const char *maskName, const uint8_t *maskData, uint32_t maskSize, \
+      bool hiQuality, bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD, \
+      GraphicTile *tiles = nullptr) POST; \
+  /* The array is not copied: it must outlive every refreshPixels. */ \
+  PRE bool loadPixels(uint32_t *pixels, int width, int height, bool hiQuality, \
+      bool hasAlpha, bool tiled = false, GraphicTile *tiles = nullptr) POST; \
+  PRE void refreshPixels() POST; \
+  PRE void freeGraphic() POST; \
+  PRE bool createRenderTarget(int width, int height, bool hiQuality, bool alpha, \
+      bool depth) POST; \
+  PRE void requestClear() POST; \
+  PRE void beginRenderToTarget() POST; \
+  PRE void endRenderToTarget() POST; \
+  PRE bool isRenderTargetLost() POST; \
+  PRE bool captureBackBuffer(PixelCallback callback, bool tiled = false, \
+      GraphicTile *tiles = nullptr) POST; \
+  PRE float getWidth() POST; \
+  PRE float getHeight() POST; \
+  PRE float getTextureWidth() POST; \
+  PRE float getTextureHeight() POST; \
+  PRE void setLinearFiltering(bool linear) POST; \
+  PRE void setBlendMode(int mode) POST; \
+  PRE void setBlendFactors(int src, int dst) POST; \
+  PRE void setWrapMode(int mode) POST; \
+  PRE void setBlitColor(float r, float g, float b, float a) POST; \
+  PRE void drawPixel(float x, float y, float r, float g, float b, float a) POST; \
+  PRE void drawLine(float x1, float y1, float x2, float y2, float r, float g, float b, \
+      float a) POST; \
+  PRE void fillRect(float x1, float y1, float x2, float y2, float r, float g, float b, \
+      float a) POST; \
+  PRE void fillQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, \
+      float y4, float r, float g, float b, float a) POST; \
+  PRE void blitAlphaQuad(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3, \
+      float sx4, float sy4, float dx1, float dy1, float dx2, float dy2, float dx3, \
+      float dy3, float dx4, float dy4) POST; \
+  PRE void blitAlphaRectStretched(float sx1, float sy1, float sx2, float sy2, float dx1, \
+      float dy1, float dx2, float dy2, float alpha = 1, float angle = 0, \
+      bool flipX = false, bool flipY = false, float cx = 0, float cy = 0) POST; \
+  PRE void blitAlphaRectWithMask(float sx1, float sy1, float sx2, float sy2, \
+      KGraphic *mask, float mx1, float my1, float mx2, float my2, float dx1, float dy1, \
+      float dx2, float dy2, bool flipX = false, bool flipY = false) POST; \
+  PRE float getTexCoordDivisorX() POST; \
+  PRE float getTexCoordDivisorY() POST; \
+  PRE bool isTiled() POST;
+
 class KGraphic : public KObjectListable {
 public:
   KGraphic() {}
   virtual ~KGraphic() {}
 
-  // The key is c1<<16 | c2<<8 | c3: c1 is compared with a pixel's blue byte,
-  // c2 with green, c3 with red. Takes effect at the next upload.
-  virtual void setColorKey(bool enable, uint8_t c1, uint8_t c2, uint8_t c3) = 0;
-  virtual void setPreferOneBitAlpha(bool prefer) = 0;
-  virtual void setMipmapping(bool on) = 0;
-
-  virtual bool loadImage(const char *fileName, bool hiQuality, bool hasAlpha, bool tiled = false,
-                         int loadMode = K_LOAD_DECODE_AND_UPLOAD, GraphicTile *tiles = nullptr) = 0;
-  virtual bool loadImageFromMemory(const char *nameForFormat, const uint8_t *data, uint32_t size,
-                                   bool hiQuality, bool hasAlpha, bool tiled = false,
-                                   int loadMode = K_LOAD_DECODE_AND_UPLOAD,
-                                   GraphicTile *tiles = nullptr) = 0;
-  virtual bool loadImageWithMask(const char *colorFile, const char *maskFile, bool hiQuality,
-                                 bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD,
-                                 GraphicTile *tiles = nullptr) = 0;
-  virtual bool loadImageWithMaskFromMemory(const char *colorName, const uint8_t *colorData,
-                                           uint32_t colorSize, const char *maskName,
-                                           const uint8_t *maskData, uint32_t maskSize,
-                                           bool hiQuality, bool tiled = false,
-                                           int loadMode = K_LOAD_DECODE_AND_UPLOAD,
-                                           GraphicTile *tiles = nullptr) = 0;
-  // The array is not copied: it must outlive every refreshPixels.
-  virtual bool loadPixels(uint32_t *pixels, int width, int height, bool hiQuality, bool hasAlpha,
-                          bool tiled = false, GraphicTile *tiles = nullptr) = 0;
-  virtual void refreshPixels() = 0;
-  virtual void freeGraphic() = 0;
-
-  virtual bool createRenderTarget(int width, int height, bool hiQuality, bool alpha,
-                                  bool depth) = 0;
-  virtual void requestClear() = 0;
-  virtual void beginRenderToTarget() = 0;
-  virtual void endRenderToTarget() = 0;
-  virtual bool isRenderTargetLost() = 0;
-  virtual bool captureBackBuffer(PixelCallback callback, bool tiled = false,
-                                 GraphicTile *tiles = nullptr) = 0;
-
-  virtual float getWidth() = 0;
-  virtual float getHeight() = 0;
-  virtual float getTextureWidth() = 0;
-  virtual float getTextureHeight() = 0;
-
-  virtual void setLinearFiltering(bool linear) = 0;
-  virtual void setBlendMode(int mode) = 0;
-  virtual void setBlendFactors(int src, int dst) = 0;
-  virtual void setWrapMode(int mode) = 0;
-  virtual void setBlitColor(float r, float g, float b, float a) = 0;
-
-  virtual void drawPixel(float x, float y, float r, float g, float b, float a) = 0;
-  virtual void drawLine(float x1, float y1, float x2, float y2, float r, float g, float b,
-                        float a) = 0;
-  virtual void fillRect(float x1, float y1, float x2, float y2, float r, float g, float b,
-                        float a) = 0;
-  virtual void fillQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                        float y4, float r, float g, float b, float a) = 0;
+  KGRAPHIC_BACKEND_METHODS(virtual, = 0)
 
   virtual void blitRect(float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy,
-                        bool flipX = false, bool flipY = false) = 0;
+      bool flipX = false, bool flipY = false) = 0;
   virtual void blitRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
-                                   int16_t dy, float angle, float zoom, bool flipX = false,
-                                   bool flipY = false, float cx = 0, float cy = 0) = 0;
-  virtual void blitAlphaRect(float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy,
-                             bool flipX = false, bool flipY = false) = 0;
-  virtual void blitAlphaRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
-                                        int16_t dy, float angle, float zoom, float alpha,
-                                        bool flipX = false, bool flipY = false, float cx = 0,
-                                        float cy = 0) = 0;
-  virtual void blitAlphaQuad(float sx1, float sy1, float sx2, float sy2, float sx3, float sy3,
-                             float sx4, float sy4, float dx1, float dy1, float dx2, float dy2,
-                             float dx3, float dy3, float dx4, float dy4) = 0;
-  virtual void blitAlphaRectStretched(float sx1, float sy1, float sx2, float sy2, float dx1,
-                                      float dy1, float dx2, float dy2, float alpha = 1,
-                                      float angle = 0, bool flipX = false, bool flipY = false,
-                                      float cx = 0, float cy = 0) = 0;
+      int16_t dy, float angle, float zoom, bool flipX = false, bool flipY = false,
+      float cx = 0, float cy = 0) = 0;
+  virtual void blitAlphaRect(float sx1, float sy1, float sx2, float sy2, int16_t dx,
+      int16_t dy, bool flipX = false, bool flipY = false) = 0;
+  virtual void blitAlphaRectTransformed(float sx1, float sy1, float sx2, float sy2,
+      int16_t dx, int16_t dy, float angle, float zoom, float alpha, bool flipX = false,
+      bool flipY = false, float cx = 0, float cy = 0) = 0;
   virtual void blitRectF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
-                         bool flipX = false, bool flipY = false) = 0;
+      bool flipX = false, bool flipY = false) = 0;
   virtual void blitRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx,
-                                    float dy, float angle, float zoom, bool flipX = false,
-                                    bool flipY = false, float cx = 0, float cy = 0) = 0;
-  virtual void blitAlphaRectF(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
-                              bool flipX = false, bool flipY = false) = 0;
-  virtual void blitAlphaRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx,
-                                         float dy, float angle, float zoom, float alpha,
-                                         bool flipX = false, bool flipY = false, float cx = 0,
-                                         float cy = 0) = 0;
-  virtual void blitAlphaRectWithMask(float sx1, float sy1, float sx2, float sy2, KGraphic *mask,
-                                     float mx1, float my1, float mx2, float my2, float dx1,
-                                     float dy1, float dx2, float dy2, bool flipX = false,
-                                     bool flipY = false) = 0;
-  virtual float getTexCoordDivisorX() = 0;
-  virtual float getTexCoordDivisorY() = 0;
-
-  virtual bool isTiled() = 0;
-  virtual void blitTiledRectTransformed(float sx1, float sy1, float sx2, float sy2, int16_t dx,
-                                        int16_t dy, float angle, float zoom, bool flipX,
-                                        bool flipY, float cx, float cy) = 0;
+      float dy, float angle, float zoom, bool flipX = false, bool flipY = false,
+      float cx = 0, float cy = 0) = 0;
+  virtual void blitAlphaRectF(float sx1, float sy1, float sx2, float sy2, float dx,
+      float dy, bool flipX = false, bool flipY = false) = 0;
+  virtual void blitAlphaRectTransformedF(float sx1, float sy1, float sx2, float sy2,
+      float dx, float dy, float angle, float zoom, float alpha, bool flipX = false,
+      bool flipY = false, float cx = 0, float cy = 0) = 0;
+  virtual void blitTiledRectTransformed(float sx1, float sy1, float sx2, float sy2,
+      int16_t dx, int16_t dy, float angle, float zoom, bool flipX, bool flipY, float cx,
+      float cy) = 0;
   virtual void blitTiledAlphaRectTransformed(float sx1, float sy1, float sx2, float sy2,
-                                             int16_t dx, int16_t dy, float angle, float zoom,
-                                             float alpha, bool flipX, bool flipY, float cx,
-                                             float cy) = 0;
-  virtual void blitTiledRectTransformedF(float sx1, float sy1, float sx2, float sy2, float dx,
-                                         float dy, float angle, float zoom, bool flipX,
-                                         bool flipY, float cx, float cy) = 0;
+      int16_t dx, int16_t dy, float angle, float zoom, float alpha, bool flipX, bool flipY,
+      float cx, float cy) = 0;
+  virtual void blitTiledRectTransformedF(float sx1, float sy1, float sx2, float sy2,
+      float dx, float dy, float angle, float zoom, bool flipX, bool flipY, float cx,
+      float cy) = 0;
   virtual void blitTiledAlphaRectTransformedF(float sx1, float sy1, float sx2, float sy2,
-                                              float dx, float dy, float angle, float zoom,
-                                              float alpha, bool flipX, bool flipY, float cx,
-                                              float cy) = 0;
+      float dx, float dy, float angle, float zoom, float alpha, bool flipX, bool flipY,
+      float cx, float cy) = 0;
 };

@@ -29,70 +29,75 @@ enum : uint32_t { K_REQUIRE_RENDER_TARGETS = 1u };
 // of that message (the message itself is still handled).
 typedef bool (*KMessageHook)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Every KWindow entry point, listed once: the abstract class expands it as
+// KWINDOW_METHODS(virtual, = 0), each back end as KWINDOW_METHODS(, override).
+#define KWINDOW_METHODS(PRE, POST) \
+  PRE void setAspectCorrection(bool enable) POST; \
+  PRE void setMinimumRequirements(int minTextureSize, int minVideoMemory, uint32_t flags) POST; \
+  PRE int getDesktopWidth() POST; \
+  PRE int getDesktopHeight() POST; \
+  PRE int getRefreshRate() POST; \
+  PRE bool fitsDesktop(int width, int height) POST; \
+  PRE bool createGameWindow(int width, int height, int depth, bool windowed, \
+      const char *title, uint32_t reserved = 0) POST; \
+  PRE bool toggleFullScreen(bool fullScreen) POST; \
+  PRE void setTitle(const char *title) POST; \
+  PRE void setBrightness(float level) POST; \
+  PRE void reserved1(uint32_t) POST; \
+  PRE void reserved2(uint32_t) POST; \
+  PRE bool isQuitRequested() POST; \
+  PRE void setQuitRequested(bool quit) POST; \
+  PRE void quit() POST; \
+  PRE bool hasFocus() POST; \
+  PRE HWND getWindowHandle() POST; \
+  PRE bool isHardwareAccelerated() POST; \
+  PRE bool isWidescreen() POST; \
+  PRE void minimize() POST; \
+  PRE void restore() POST; \
+  PRE int getGameWidth() POST; \
+  PRE int getGameHeight() POST; \
+  PRE int getActualWidth() POST; \
+  PRE int getActualHeight() POST; \
+  PRE int getColorDepth() POST; \
+  PRE int getVideoMemoryKB() POST; \
+  PRE int getAvailableTextureMemoryKB() POST; \
+  PRE void getDisplayAdapterName(char *buffer, int size) POST; \
+  PRE bool getMaxTextureSize(int *width, int *height) POST; \
+  PRE bool supportsNonSquareTextures() POST; \
+  PRE void reserved3(uint32_t) POST; \
+  PRE void setMaxFrameRate(int fps) POST; \
+  PRE void resetFrameTiming() POST; \
+  PRE double getAverageFrameTime() POST; \
+  PRE void setClearColor(float r, float g, float b, float a) POST; \
+  PRE void setWorldView(float dx, float dy, float angle, float zoom, bool clear) POST; \
+  PRE void resetWorldView() POST; \
+  PRE void setViewMatrix(const float m[16]) POST; \
+  PRE void setClipping(bool enable, float x1, float y1, float x2, float y2) POST; \
+  PRE void beginRender3D(bool clearDepth, bool writeDepth, int cullMode) POST; \
+  PRE void setMatrix3D(int slot, const float m[16]) POST; \
+  PRE void setAmbientLight(float r, float g, float b, float a) POST; \
+  PRE void setLight(int index, const KLight *light) POST; \
+  PRE void setMaterialColor(float r, float g, float b, float a) POST; \
+  PRE void endRender3D() POST; \
+  PRE void processEvents() POST; \
+  PRE void flipBackBuffer(bool waitWhileInactive = true) POST; \
+  PRE void setMessageHook(KMessageHook hook) POST; \
+  PRE void setEventCallback(KEventCallback callback) POST; \
+  PRE void setDrawCursor(bool draw) POST; \
+  PRE bool isMouseInWindow() POST; \
+  PRE bool saveBackBuffer(const char *fileName, int format, int width = 0, int height = 0) POST; \
+  PRE void setPixelShader(KPixelShader *shader) POST; \
+  PRE void setPixelShaderConstant(int index, const float v[4]) POST; \
+  PRE bool getTouchEmulation() POST; \
+  PRE void setTouchEmulation(bool enable) POST; \
+  PRE void suspendFullScreen() POST;
+
 class KWindow : public KObjectBase {
 public:
   KWindow() {}
   virtual ~KWindow() {}
 
-  virtual void setAspectCorrection(bool enable) = 0;
-  virtual void setMinimumRequirements(int minTextureSize, int minVideoMemory, uint32_t flags) = 0;
-  virtual int getDesktopWidth() = 0;
-  virtual int getDesktopHeight() = 0;
-  virtual int getRefreshRate() = 0;
-  virtual bool fitsDesktop(int width, int height) = 0;
-  virtual bool createGameWindow(int width, int height, int depth, bool windowed,
-                                const char *title, uint32_t reserved = 0) = 0;
-  virtual bool toggleFullScreen(bool fullScreen) = 0;
-  virtual void setTitle(const char *title) = 0;
-  virtual void setBrightness(float level) = 0;
-  virtual void reserved1(uint32_t) = 0;
-  virtual void reserved2(uint32_t) = 0;
-  virtual bool isQuitRequested() = 0;
-  virtual void setQuitRequested(bool quit) = 0;
-  virtual void quit() = 0;
-  virtual bool hasFocus() = 0;
-  virtual HWND getWindowHandle() = 0;
-  virtual bool isHardwareAccelerated() = 0;
-  virtual bool isWidescreen() = 0;
-  virtual void minimize() = 0;
-  virtual void restore() = 0;
-  virtual int getGameWidth() = 0;
-  virtual int getGameHeight() = 0;
-  virtual int getActualWidth() = 0;
-  virtual int getActualHeight() = 0;
-  virtual int getColorDepth() = 0;
-  virtual int getVideoMemoryKB() = 0;
-  virtual int getAvailableTextureMemoryKB() = 0;
-  virtual void getDisplayAdapterName(char *buffer, int size) = 0;
-  virtual bool getMaxTextureSize(int *width, int *height) = 0;
-  virtual bool supportsNonSquareTextures() = 0;
-  virtual void reserved3(uint32_t) = 0;
-  virtual void setMaxFrameRate(int fps) = 0;
-  virtual void resetFrameTiming() = 0;
-  virtual double getAverageFrameTime() = 0;
-  virtual void setClearColor(float r, float g, float b, float a) = 0;
-  virtual void setWorldView(float dx, float dy, float angle, float zoom, bool clear) = 0;
-  virtual void resetWorldView() = 0;
-  virtual void setViewMatrix(const float m[16]) = 0;
-  virtual void setClipping(bool enable, float x1, float y1, float x2, float y2) = 0;
-  virtual void beginRender3D(bool clearDepth, bool writeDepth, int cullMode) = 0;
-  virtual void setMatrix3D(int slot, const float m[16]) = 0;
-  virtual void setAmbientLight(float r, float g, float b, float a) = 0;
-  virtual void setLight(int index, const KLight *light) = 0;
-  virtual void setMaterialColor(float r, float g, float b, float a) = 0;
-  virtual void endRender3D() = 0;
-  virtual void processEvents() = 0;
-  virtual void flipBackBuffer(bool waitWhileInactive = true) = 0;
-  virtual void setMessageHook(KMessageHook hook) = 0;
-  virtual void setEventCallback(KEventCallback callback) = 0;
-  virtual void setDrawCursor(bool draw) = 0;
-  virtual bool isMouseInWindow() = 0;
-  virtual bool saveBackBuffer(const char *fileName, int format, int width = 0, int height = 0) = 0;
-  virtual void setPixelShader(KPixelShader *shader) = 0;
-  virtual void setPixelShaderConstant(int index, const float v[4]) = 0;
-  virtual bool getTouchEmulation() = 0;
-  virtual void setTouchEmulation(bool enable) = 0;
-  virtual void suspendFullScreen() = 0;
+  KWINDOW_METHODS(virtual, = 0)
 };
 
 // KRendererType of the last window made by createWindow; -1 before the first.
