@@ -160,36 +160,6 @@ const char *KGraphicD3DT<T>::logPrefix() {
 }
 
 template <class T>
-bool KGraphicD3DT<T>::loadImage(const char *fileName, bool hiQ, bool alpha, bool tiled,
-                                int loadMode, GraphicTile *tileList) {
-  return kload::fromFile(*this, fileName, hiQ, alpha, tiled, loadMode, tileList);
-}
-
-template <class T>
-bool KGraphicD3DT<T>::loadImageFromMemory(const char *nameForFormat, const uint8_t *data,
-                                          uint32_t size, bool hiQ, bool alpha, bool tiled,
-                                          int loadMode, GraphicTile *tileList) {
-  return kload::fromMemory(*this, nameForFormat, data, size, hiQ, alpha, tiled, loadMode,
-                           tileList);
-}
-
-template <class T>
-bool KGraphicD3DT<T>::loadImageWithMask(const char *colorFile, const char *maskFile, bool hiQ,
-                                        bool tiled, int loadMode, GraphicTile *tileList) {
-  return kload::withMaskFromFiles(*this, colorFile, maskFile, hiQ, tiled, loadMode, tileList);
-}
-
-template <class T>
-bool KGraphicD3DT<T>::loadImageWithMaskFromMemory(const char *colorName, const uint8_t *colorData,
-                                                  uint32_t colorSize, const char *maskName,
-                                                  const uint8_t *maskData, uint32_t maskSize,
-                                                  bool hiQ, bool tiled, int loadMode,
-                                                  GraphicTile *tileList) {
-  return kload::withMaskFromMemory(*this, colorName, colorData, colorSize, maskName, maskData,
-                                   maskSize, hiQ, tiled, loadMode, tileList);
-}
-
-template <class T>
 bool KGraphicD3DT<T>::loadPixels(uint32_t *pixels, int w, int h, bool hiQ, bool alpha,
                                  bool tiled, GraphicTile *tileList) {
   if (!pixels || w <= 0 || h <= 0 || uint64_t(w) * uint64_t(h) > KImage::maxPixels)
@@ -214,14 +184,7 @@ bool KGraphicD3DT<T>::loadPixels(uint32_t *pixels, int w, int h, bool hiQ, bool 
   colorFileName[0] = maskFileName[0] = 0;
   isRenderTarget = false;
   waitForDevice();
-  hiQuality = hiQ;
-  hasAlpha = alpha;
-  width = float(w);
-  height = float(h);
-  if (!uploadImpl(ownPixels, w, h, nullptr, 0, 0, tiled, tileList))
-    return false;
-  callerPixels = pixels;
-  return true;
+  return kload::uploadCallerPixels(*this, pixels, ownPixels, w, h, hiQ, alpha, tiled, tileList);
 }
 
 template <class T>
@@ -230,10 +193,7 @@ void KGraphicD3DT<T>::refreshPixels() {
     return;
   // The caller's array is the one the own copy was made from, of its size.
   std::memcpy(ownPixels, callerPixels, size_t(ownWidth) * size_t(ownHeight) * sizeof(uint32_t));
-  static GraphicTile scratch[kdraw::kMaxTiles + 1];
-  std::memcpy(scratch, tiles, sizeof(GraphicTile) * size_t(tileCount));
-  std::memset(&scratch[tileCount], 0, sizeof(GraphicTile));
-  uploadImpl(ownPixels, ownWidth, ownHeight, nullptr, 0, 0, tileCount != 0, scratch);
+  kload::uploadAgain(*this, ownPixels, ownWidth, ownHeight);
 }
 
 // --------------------------------------------------------------------- upload
@@ -266,18 +226,13 @@ bool KGraphicD3DT<T>::uploadImpl(const uint32_t *pixels, int w, int h, const uin
   if (!currentWindow || !currentDevice || !pixels || w <= 0 || h <= 0)
     return false;
   const bool withMask = mask && hasAlpha;
-  const kdraw::PixelSource src{pixels, w, h, withMask ? mask : nullptr,
-                               withMask ? maskWidth : 0, withMask ? maskHeight : 0,
-                               colorKeyEnabled != 0, colorKey};
+  const kdraw::PixelSource src = kload::pixelSource(*this, pixels, w, h, mask, maskWidth,
+                                                    maskHeight);
   const bool nonSquare = currentWindow->nonSquareTextures;
   bool ok = true;
   if (!tiled) {
-    const kdraw::PageSize ps = kdraw::untiledPageSize(w, h, nonSquare, mipmapping != 0);
-    for (int i = 1; i < kdraw::kMaxPages; i++)
-      releasePage(i);
-    // An untiled picture has no tiles, whatever an earlier upload left.
-    tileCount = 0;
-    textureCount = 1;
+    const kdraw::PageSize ps =
+        kload::untiledPage(*this, w, h, nonSquare, [this](int page) { releasePage(page); });
     const int levels = mipmapping ? kd3d::mipLevelCount(ps.width) : 1;
     if (!createTexture(0, ps.width, ps.height, false, levels)) {
       textureCount = 0;
@@ -306,15 +261,14 @@ bool KGraphicD3DT<T>::uploadImpl(const uint32_t *pixels, int w, int h, const uin
         levelMask.setPixels(maskWidth, maskHeight, true, maskCopy);
       }
       for (int l = 0; l < levels; l++) {
-        const kdraw::PixelSource ls{level.getPixels(), level.getWidth(), level.getHeight(),
-                                    withMask ? levelMask.getPixels() : nullptr,
-                                    withMask ? levelMask.getWidth() : 0,
-                                    withMask ? levelMask.getHeight() : 0, colorKeyEnabled != 0,
-                                    colorKey};
+        const kdraw::PixelSource ls = kload::pixelSource(
+            *this, level.getPixels(), level.getWidth(), level.getHeight(),
+            withMask ? levelMask.getPixels() : nullptr, levelMask.getWidth(),
+            levelMask.getHeight());
         preparePixelsFrom(ls, textures[0], 0, 0, ls.width, ls.height, 0, 0, l);
         if (l + 1 < levels) {
-          const int nw = level.getWidth() / 2 > 0 ? level.getWidth() / 2 : 1;
-          const int nh = level.getHeight() / 2 > 0 ? level.getHeight() / 2 : 1;
+          const int nw = kload::nextLevelSide(level.getWidth());
+          const int nh = kload::nextLevelSide(level.getHeight());
           level.resample(nw, nh);
           if (withMask)
             levelMask.resample(nw, nh);
@@ -322,29 +276,21 @@ bool KGraphicD3DT<T>::uploadImpl(const uint32_t *pixels, int w, int h, const uin
       }
     }
   } else {
-    GraphicTile taken[kdraw::kMaxTiles + 1];
-    const int n = kdraw::intakeTiles(tileList, w, h, currentWindow->maxTextureWidth, taken);
-    tileCount = n;
-    std::memcpy(tiles, taken, sizeof(GraphicTile) * size_t(n));
-    const int pages = kdraw::countPages(tiles, n);
-    for (int i = pages; i < kdraw::kMaxPages; i++)
-      releasePage(i);
-    textureCount = pages;
-    for (int page = 0; page < pages; page++) {
-      const kdraw::PageSize ps = kdraw::tiledPageFor(tiles, n, page, nonSquare);
-      if (!createTexture(page, ps.width, ps.height, false, 1)) {
-        ok = false;
-        continue;
-      }
-      textureWidths[page] = float(ps.width);
-      textureHeights[page] = float(ps.height);
-      for (int i = 0; i < n; i++) {
-        const GraphicTile &t = tiles[i];
-        if (int(t.textureIndex) == page)
-          preparePixelsFrom(src, textures[page], int(t.x1), int(t.y1), int(t.x2), int(t.y2),
-                            int(t.x), int(t.y), 0);
-      }
-    }
+    kload::tiledPages(
+        *this, tileList, w, h, currentWindow->maxTextureWidth, nonSquare,
+        [this](int page) { releasePage(page); },
+        [&](int page, const kdraw::PageSize &ps) {
+          if (!createTexture(page, ps.width, ps.height, false, 1)) {
+            ok = false;
+            return;
+          }
+          textureWidths[page] = float(ps.width);
+          textureHeights[page] = float(ps.height);
+          kload::eachTileOn(*this, page, [&](const GraphicTile &t) {
+            preparePixelsFrom(src, textures[page], int(t.x1), int(t.y1), int(t.x2), int(t.y2),
+                              int(t.x), int(t.y), 0);
+          });
+        });
   }
   return ok;
 }
@@ -541,9 +487,9 @@ bool KGraphicD3DT<T>::restore() {
     std::memset(&scratch[n], 0, sizeof(GraphicTile));
     freeGraphic();
     if (maskName[0])
-      ok = loadImageWithMask(colorName, maskName, hiQuality != 0, n > 0, 0, scratch);
+      ok = this->loadImageWithMask(colorName, maskName, hiQuality != 0, n > 0, 0, scratch);
     else
-      ok = loadImage(colorName, hiQuality != 0, hasAlpha != 0, n > 0, 0, scratch);
+      ok = this->loadImage(colorName, hiQuality != 0, hasAlpha != 0, n > 0, 0, scratch);
   }
   cachedTexture = nullptr;
   cachedDivisorX = cachedDivisorY = 1;

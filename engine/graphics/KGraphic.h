@@ -76,27 +76,15 @@ int getDefaultTiles(int width, int height, GraphicTile *out);
 
 // The entry points every back end implements itself, listed once: the
 // abstract class expands it as KGRAPHIC_BACKEND_METHODS(virtual, = 0), each
-// back end as KGRAPHIC_BACKEND_METHODS(, override). The blit family below
-// them is implemented once, by KGraphicBlits.
+// back end as KGRAPHIC_BACKEND_METHODS(, override). The decoding loads and the
+// blit family below them are implemented once, by KGraphicLoads and
+// KGraphicBlits.
 #define KGRAPHIC_BACKEND_METHODS(PRE, POST) \
   /* The key is c1<<16 | c2<<8 | c3: c1 is compared with a pixel's blue byte, */ \
   /* c2 with green, c3 with red. Takes effect at the next upload. */ \
   PRE void setColorKey(bool enable, uint8_t c1, uint8_t c2, uint8_t c3) POST; \
   PRE void setPreferOneBitAlpha(bool prefer) POST; \
   PRE void setMipmapping(bool on) POST; \
-  PRE bool loadImage(const char *fileName, bool hiQuality, bool hasAlpha, \
-      bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD, \
-      GraphicTile *tiles = nullptr) POST; \
-  PRE bool loadImageFromMemory(const char *nameForFormat, const uint8_t *data, \
-      uint32_t size, bool hiQuality, bool hasAlpha, bool tiled = false, \
-      int loadMode = K_LOAD_DECODE_AND_UPLOAD, GraphicTile *tiles = nullptr) POST; \
-  PRE bool loadImageWithMask(const char *colorFile, const char *maskFile, bool hiQuality, \
-      bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD, \
-      GraphicTile *tiles = nullptr) POST; \
-  PRE bool loadImageWithMaskFromMemory(const char *colorName, const uint8_t *colorData, \
-      uint32_t colorSize, const char *maskName, const uint8_t *maskData, uint32_t maskSize, \
-      bool hiQuality, bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD, \
-      GraphicTile *tiles = nullptr) POST; \
   /* The array is not copied: it must outlive every refreshPixels. */ \
   PRE bool loadPixels(uint32_t *pixels, int width, int height, bool hiQuality, \
       bool hasAlpha, bool tiled = false, GraphicTile *tiles = nullptr) POST; \
@@ -145,6 +133,22 @@ public:
   virtual ~KGraphic() {}
 
   KGRAPHIC_BACKEND_METHODS(virtual, = 0)
+
+  virtual bool loadImage(const char *fileName, bool hiQuality, bool hasAlpha, bool tiled = false,
+                         int loadMode = K_LOAD_DECODE_AND_UPLOAD, GraphicTile *tiles = nullptr) = 0;
+  virtual bool loadImageFromMemory(const char *nameForFormat, const uint8_t *data, uint32_t size,
+                                   bool hiQuality, bool hasAlpha, bool tiled = false,
+                                   int loadMode = K_LOAD_DECODE_AND_UPLOAD,
+                                   GraphicTile *tiles = nullptr) = 0;
+  virtual bool loadImageWithMask(const char *colorFile, const char *maskFile, bool hiQuality,
+                                 bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD,
+                                 GraphicTile *tiles = nullptr) = 0;
+  virtual bool loadImageWithMaskFromMemory(const char *colorName, const uint8_t *colorData,
+                                           uint32_t colorSize, const char *maskName,
+                                           const uint8_t *maskData, uint32_t maskSize,
+                                           bool hiQuality, bool tiled = false,
+                                           int loadMode = K_LOAD_DECODE_AND_UPLOAD,
+                                           GraphicTile *tiles = nullptr) = 0;
 
   virtual void blitRect(float sx1, float sy1, float sx2, float sy2, int16_t dx, int16_t dy,
       bool flipX = false, bool flipY = false) = 0;

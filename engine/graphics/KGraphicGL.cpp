@@ -16,9 +16,6 @@ const uint32_t kNone = 0xFFFFFFFFu;
 const uint32_t kTargetRect = 0x84F5;  // GL_TEXTURE_RECTANGLE_NV
 const kdraw::BackendValues &gl = kdraw::kOpenGLValues;
 
-// Tile list of refreshPixels: the picture's tiles and a terminator.
-GraphicTile refreshTiles[kdraw::kMaxTiles + 1];
-
 int32_t internalFormat(bool hasAlpha, bool hiQuality) {
   if (hasAlpha)
     return hiQuality ? GL_RGBA8 : GL_RGBA;
@@ -155,52 +152,17 @@ bool KGraphicGL::isTiled() { return tileCount != 0; }
 
 // ---------------------------------------------------------------------- loads
 
-bool KGraphicGL::loadImage(const char *fileName, bool hiQ, bool alpha, bool tiled, int loadMode,
-                           GraphicTile *tileList) {
-  return kload::fromFile(*this, fileName, hiQ, alpha, tiled, loadMode, tileList);
-}
-
-bool KGraphicGL::loadImageFromMemory(const char *nameForFormat, const uint8_t *data,
-                                     uint32_t size, bool hiQ, bool alpha, bool tiled,
-                                     int loadMode, GraphicTile *tileList) {
-  return kload::fromMemory(*this, nameForFormat, data, size, hiQ, alpha, tiled, loadMode,
-                           tileList);
-}
-
-bool KGraphicGL::loadImageWithMask(const char *colorFile, const char *maskFile, bool hiQ,
-                                   bool tiled, int loadMode, GraphicTile *tileList) {
-  return kload::withMaskFromFiles(*this, colorFile, maskFile, hiQ, tiled, loadMode, tileList);
-}
-
-bool KGraphicGL::loadImageWithMaskFromMemory(const char *colorName, const uint8_t *colorData,
-                                             uint32_t colorSize, const char *maskName,
-                                             const uint8_t *maskData, uint32_t maskSize,
-                                             bool hiQ, bool tiled, int loadMode,
-                                             GraphicTile *tileList) {
-  return kload::withMaskFromMemory(*this, colorName, colorData, colorSize, maskName, maskData,
-                                   maskSize, hiQ, tiled, loadMode, tileList);
-}
-
 bool KGraphicGL::loadPixels(uint32_t *pixels, int w, int h, bool hiQ, bool alpha, bool tiled,
                             GraphicTile *tileList) {
   if (!pixels || w <= 0 || h <= 0)
     return false;
-  hiQuality = hiQ;
-  hasAlpha = alpha;
-  width = float(w);
-  height = float(h);
-  if (!uploadImpl(pixels, w, h, nullptr, 0, 0, tiled, tileList))
-    return false;
-  callerPixels = pixels;
-  return true;
+  return kload::uploadCallerPixels(*this, pixels, pixels, w, h, hiQ, alpha, tiled, tileList);
 }
 
 void KGraphicGL::refreshPixels() {
   if (!callerPixels)
     return;
-  std::memcpy(refreshTiles, tiles, sizeof(GraphicTile) * size_t(tileCount));
-  std::memset(&refreshTiles[tileCount], 0, sizeof(GraphicTile));
-  uploadImpl(callerPixels, int(width), int(height), nullptr, 0, 0, tileCount != 0, refreshTiles);
+  kload::uploadAgain(*this, callerPixels, int(width), int(height));
 }
 
 // --------------------------------------------------------------------- upload
@@ -282,20 +244,15 @@ bool KGraphicGL::uploadImpl(const uint32_t *pixels, int w, int h, const uint32_t
     return false;
   const bool nonSquare = currentWindow->nonSquareTextures;
   const bool withMask = mask && hasAlpha;
-  const kdraw::PixelSource src{pixels, w, h, withMask ? mask : nullptr,
-                               withMask ? maskWidth : 0, withMask ? maskHeight : 0,
-                               colorKeyEnabled != 0, colorKey};
+  const kdraw::PixelSource src = kload::pixelSource(*this, pixels, w, h, mask, maskWidth,
+                                                    maskHeight);
   const bool withAlpha = hasAlpha || withMask;
   const int32_t format = internalFormat(hasAlpha != 0, hiQuality != 0);
 
   if (!tiled) {
-    const kdraw::PageSize ps = kdraw::untiledPageSize(w, h, nonSquare, mipmapping != 0);
+    const kdraw::PageSize ps =
+        kload::untiledPage(*this, w, h, nonSquare, [this](int page) { deletePage(page); });
     const uint32_t target = ps.width == ps.height ? GL_TEXTURE_2D : kTargetRect;
-    for (int i = 1; i < kdraw::kMaxPages; i++)
-      deletePage(i);
-    textureCount = 1;
-    // An untiled picture has no tiles, whatever an earlier upload left.
-    tileCount = 0;
     std::vector<uint32_t> buf = pageBuffer(ps.width, ps.height);
     if (buf.empty()) {
       KLog::log("OpenGL: no memory for a %dx%d texture", ps.width, ps.height);
@@ -318,24 +275,23 @@ bool KGraphicGL::uploadImpl(const uint32_t *pixels, int w, int h, const uint32_t
                 (!withMask || copyImage(levelMask, mask, maskWidth, maskHeight));
       int mw = maskWidth, mh = maskHeight;
       for (int k = 1; ok && (lw > 1 || lh > 1); k++) {
-        iw = iw / 2 > 0 ? iw / 2 : 1;
-        ih = ih / 2 > 0 ? ih / 2 : 1;
-        lw = lw / 2 > 0 ? lw / 2 : 1;
-        lh = lh / 2 > 0 ? lh / 2 : 1;
+        iw = kload::nextLevelSide(iw);
+        ih = kload::nextLevelSide(ih);
+        lw = kload::nextLevelSide(lw);
+        lh = kload::nextLevelSide(lh);
         level.resample(iw, ih);
         if (withMask) {
-          mw = mw / 2 > 0 ? mw / 2 : 1;
-          mh = mh / 2 > 0 ? mh / 2 : 1;
+          mw = kload::nextLevelSide(mw);
+          mh = kload::nextLevelSide(mh);
           levelMask.resample(mw, mh);
         }
         std::vector<uint32_t> lb = pageBuffer(lw, lh);
         if (lb.empty())
           break;
-        const kdraw::PixelSource ls{level.getPixels(), level.getWidth(), level.getHeight(),
-                                    withMask ? levelMask.getPixels() : nullptr,
-                                    withMask ? levelMask.getWidth() : 0,
-                                    withMask ? levelMask.getHeight() : 0,
-                                    colorKeyEnabled != 0, colorKey};
+        const kdraw::PixelSource ls = kload::pixelSource(
+            *this, level.getPixels(), level.getWidth(), level.getHeight(),
+            withMask ? levelMask.getPixels() : nullptr, levelMask.getWidth(),
+            levelMask.getHeight());
         kdraw::writeRect(ls, withAlpha, lb.data(), lw, lh, 0, 0, level.getWidth(),
                          level.getHeight(), 0, 0);
         glTexImage2D(target, k, format, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, lb.data());
@@ -344,33 +300,24 @@ bool KGraphicGL::uploadImpl(const uint32_t *pixels, int w, int h, const uint32_t
       }
     }
   } else {
-    GraphicTile taken[kdraw::kMaxTiles + 1];
-    const int n = kdraw::intakeTiles(tileList, w, h, currentWindow->maxTextureSize, taken);
-    tileCount = n;
-    std::memcpy(tiles, taken, sizeof(GraphicTile) * size_t(n));
-    const int pages = kdraw::countPages(tiles, n);
-    for (int i = pages; i < kdraw::kMaxPages; i++)
-      deletePage(i);
-    textureCount = pages;
-    for (int page = 0; page < pages; page++) {
-      const kdraw::PageSize ps = kdraw::tiledPageFor(tiles, n, page, nonSquare);
-      const uint32_t target = ps.width == ps.height ? GL_TEXTURE_2D : kTargetRect;
-      std::vector<uint32_t> buf = pageBuffer(ps.width, ps.height);
-      if (buf.empty()) {
-        KLog::log("OpenGL: no memory for a %dx%d texture", ps.width, ps.height);
-        deletePage(page);
-        continue;
-      }
-      for (int i = 0; i < n; i++) {
-        const GraphicTile &t = tiles[i];
-        if (int(t.textureIndex) != page)
-          continue;
-        kdraw::writeRect(src, withAlpha, buf.data(), ps.width, ps.height, int(t.x1), int(t.y1),
-                         int(t.x2), int(t.y2), int(t.x), int(t.y));
-      }
-      definePage(page, ps.width, ps.height, target, format, buf.data(), true);
-      pageHasMips[page] = 0;
-    }
+    kload::tiledPages(
+        *this, tileList, w, h, currentWindow->maxTextureSize, nonSquare,
+        [this](int page) { deletePage(page); },
+        [&](int page, const kdraw::PageSize &ps) {
+          const uint32_t target = ps.width == ps.height ? GL_TEXTURE_2D : kTargetRect;
+          std::vector<uint32_t> buf = pageBuffer(ps.width, ps.height);
+          if (buf.empty()) {
+            KLog::log("OpenGL: no memory for a %dx%d texture", ps.width, ps.height);
+            deletePage(page);
+            return;
+          }
+          kload::eachTileOn(*this, page, [&](const GraphicTile &t) {
+            kdraw::writeRect(src, withAlpha, buf.data(), ps.width, ps.height, int(t.x1),
+                             int(t.y1), int(t.x2), int(t.y2), int(t.x), int(t.y));
+          });
+          definePage(page, ps.width, ps.height, target, format, buf.data(), true);
+          pageHasMips[page] = 0;
+        });
   }
   resetTextureCache();
   glDisable(GL_TEXTURE_2D);

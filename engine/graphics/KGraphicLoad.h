@@ -10,7 +10,15 @@
 //   static const char *logPrefix()
 // and the fields image, maskImage, hiQuality, hasAlpha, width, height,
 // colorKeyEnabled, callerPixels.
+//
+// The upload itself shares its page bookkeeping through the helpers at the end
+// (pixelSource, untiledPage, tiledPages, eachTileOn, nextLevelSide): a back end
+// only creates and fills its textures. They also read colorKey, mipmapping,
+// tileCount, tiles and textureCount.
 #include <cstdint>
+#include <cstring>
+
+#include "KDrawGeometry.h"
 
 #include "KGraphic.h"
 #include "KImage.h"
@@ -133,4 +141,125 @@ bool withMaskFromFiles(G &g, const char *colorFile, const char *maskFile, bool h
   return ok;
 }
 
+// ------------------------------------------------------------------ upload
+
+// What the page writers read of an upload: the mask only when the picture has
+// alpha, the colour key as the picture holds it.
+template <class G>
+kdraw::PixelSource pixelSource(const G &g, const uint32_t *pixels, int w, int h,
+                               const uint32_t *mask, int maskWidth, int maskHeight) {
+  const bool withMask = mask && g.hasAlpha;
+  return kdraw::PixelSource{pixels,
+                            w,
+                            h,
+                            withMask ? mask : nullptr,
+                            withMask ? maskWidth : 0,
+                            withMask ? maskHeight : 0,
+                            g.colorKeyEnabled != 0,
+                            g.colorKey};
+}
+
+// The end of loadPixels: the picture takes the caller's settings and size,
+// uploads from (the caller's array or a copy of it) and, when that worked,
+// remembers the caller's array for refreshPixels.
+template <class G>
+bool uploadCallerPixels(G &g, uint32_t *pixels, const uint32_t *from, int w, int h, bool hiQ,
+                        bool alpha, bool tiled, GraphicTile *tiles) {
+  g.hiQuality = hiQ;
+  g.hasAlpha = alpha;
+  g.width = float(w);
+  g.height = float(h);
+  if (!g.uploadImpl(from, w, h, nullptr, 0, 0, tiled, tiles))
+    return false;
+  g.callerPixels = pixels;
+  return true;
+}
+
+// refreshPixels: uploads pixels again with the picture's own tiles. The upload
+// rewrites that list while it reads its argument, so it reads a copy (ended by
+// an all-zero tile).
+template <class G>
+bool uploadAgain(G &g, const uint32_t *pixels, int w, int h) {
+  static GraphicTile scratch[kdraw::kMaxTiles + 1];
+  std::memcpy(scratch, g.tiles, sizeof(GraphicTile) * size_t(g.tileCount));
+  std::memset(&scratch[g.tileCount], 0, sizeof(GraphicTile));
+  return g.uploadImpl(pixels, w, h, nullptr, 0, 0, g.tileCount != 0, scratch);
+}
+
+// The side of the next mip level: half, never below one pixel.
+inline int nextLevelSide(int side) { return side / 2 > 0 ? side / 2 : 1; }
+
+// Readies an untiled upload: the pages beyond the first go (releasePage(i)),
+// an earlier upload's tiles are forgotten, one page is in use. Answers the
+// size that page must have.
+template <class G, class Release>
+kdraw::PageSize untiledPage(G &g, int w, int h, bool nonSquare, Release releasePage) {
+  const kdraw::PageSize ps = kdraw::untiledPageSize(w, h, nonSquare, g.mipmapping != 0);
+  for (int i = 1; i < kdraw::kMaxPages; i++)
+    releasePage(i);
+  g.tileCount = 0;
+  g.textureCount = 1;
+  return ps;
+}
+
+// A tiled upload's layout: the list taken in (or the default one) and kept as
+// the picture's tiles, the pages beyond those the tiles use released, then
+// makePage(page, size) once for each page in use, in order.
+template <class G, class Release, class MakePage>
+void tiledPages(G &g, const GraphicTile *tileList, int w, int h, int maxPageSide,
+                bool nonSquare, Release releasePage, MakePage makePage) {
+  GraphicTile taken[kdraw::kMaxTiles + 1];
+  const int n = kdraw::intakeTiles(tileList, w, h, maxPageSide, taken);
+  g.tileCount = n;
+  std::memcpy(g.tiles, taken, sizeof(GraphicTile) * size_t(n));
+  const int pages = kdraw::countPages(g.tiles, n);
+  for (int i = pages; i < kdraw::kMaxPages; i++)
+    releasePage(i);
+  g.textureCount = pages;
+  for (int page = 0; page < pages; page++)
+    makePage(page, kdraw::tiledPageFor(g.tiles, n, page, nonSquare));
+}
+
+// fn(tile) for each of the picture's tiles that lies on page.
+template <class G, class Fn>
+void eachTileOn(const G &g, int page, Fn fn) {
+  for (int i = 0; i < g.tileCount; i++)
+    if (int(g.tiles[i].textureIndex) == page)
+      fn(g.tiles[i]);
+}
+
 }  // namespace kload
+
+// The decoding loads as every back end exposes them; D is the back end, which
+// supplies the hooks above.
+template <class D>
+class KGraphicLoads : public KGraphic {
+public:
+  bool loadImage(const char *fileName, bool hiQ, bool alpha, bool tiled = false,
+                 int loadMode = K_LOAD_DECODE_AND_UPLOAD, GraphicTile *tiles = nullptr) override {
+    return kload::fromFile(self(), fileName, hiQ, alpha, tiled, loadMode, tiles);
+  }
+  bool loadImageFromMemory(const char *nameForFormat, const uint8_t *data, uint32_t size,
+                           bool hiQ, bool alpha, bool tiled = false,
+                           int loadMode = K_LOAD_DECODE_AND_UPLOAD,
+                           GraphicTile *tiles = nullptr) override {
+    return kload::fromMemory(self(), nameForFormat, data, size, hiQ, alpha, tiled, loadMode,
+                             tiles);
+  }
+  bool loadImageWithMask(const char *colorFile, const char *maskFile, bool hiQ,
+                         bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD,
+                         GraphicTile *tiles = nullptr) override {
+    return kload::withMaskFromFiles(self(), colorFile, maskFile, hiQ, tiled, loadMode, tiles);
+  }
+  bool loadImageWithMaskFromMemory(const char *colorName, const uint8_t *colorData,
+                                   uint32_t colorSize, const char *maskName,
+                                   const uint8_t *maskData, uint32_t maskSize, bool hiQ,
+                                   bool tiled = false, int loadMode = K_LOAD_DECODE_AND_UPLOAD,
+                                   GraphicTile *tiles = nullptr) override {
+    return kload::withMaskFromMemory(self(), colorName, colorData, colorSize, maskName, maskData,
+                                     maskSize, hiQ, tiled, loadMode, tiles);
+  }
+
+private:
+  D &self() { return static_cast<D &>(*this); }
+};
