@@ -184,10 +184,6 @@ void KGraphicD3DT<T>::blitPlain(float sx1, float sy1, float sx2, float sy2, floa
                                 bool flipX, bool flipY, bool blended) {
   if (!currentDevice)
     return;
-  if (tileCount != 0) {
-    blitTiled(sx1, sy1, sx2, sy2, dx, dy, 0, 1, 1, flipX, flipY, 0, 0, blended);
-    return;
-  }
   if (blended)
     bindTextureBlended(0);
   else
@@ -218,10 +214,6 @@ void KGraphicD3DT<T>::blitTransformed(float sx1, float sy1, float sx2, float sy2
                                       bool flipY, float cx, float cy, bool blended) {
   if (!currentDevice || !(zoom > 0) || (blended && !(alpha > 0)))
     return;
-  if (tileCount != 0) {
-    blitTiled(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha, flipX, flipY, cx, cy, blended);
-    return;
-  }
   const kdraw::Pivot p = kdraw::rectPivot(dx, dy, sx2 - sx1, sy2 - sy1, cx, cy);
   if (blended)
     bindTextureBlended(0);

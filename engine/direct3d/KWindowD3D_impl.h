@@ -838,11 +838,7 @@ bool KWindowD3DT<T>::toggleFullScreen(bool full) {
 
   const bool nowFull = fullScreen;
   if (!nowFull) {
-    actualX = actualY = 0;
-    actualWidth = gameWidth;
-    actualHeight = gameHeight;
-    aspectCorrected = false;
-    aspectScale = 1.0f;
+    KWindowShared::plainLayout(this);
     SetWindowLongW(windowHandle, GWL_STYLE, (LONG)(WS_VISIBLE | KWindowShared::kWindowedStyle));
     RECT f = KWindowShared::frameFor(WS_VISIBLE | KWindowShared::kWindowedStyle, gameWidth,
                                      gameHeight);
@@ -880,11 +876,7 @@ bool KWindowD3DT<T>::toggleFullScreen(bool full) {
     KWindowLinks::inputSetMouseTransform(actualX, actualY,
                                          (float)gameHeight / (float)actualHeight);
   KWindowLinks::inputSetMousePosition(cursorX, cursorY);
-  if (mouseOutside) {
-    if (KWindowLinks::inputIsSystemCursorHidden())
-      KWindowShared::hideSystemCursorFully();
-    mouseOutside = false;
-  }
+  KWindowShared::cursorBackInside(this);
   resetFrameTiming();
   processEvents();
   inScene = device->BeginScene() == D3D_OK;

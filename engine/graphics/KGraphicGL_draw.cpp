@@ -169,10 +169,6 @@ void KGraphicGL::fillQuad(float x1, float y1, float x2, float y2, float x3, floa
 
 void KGraphicGL::blitPlain(float sx1, float sy1, float sx2, float sy2, float dx, float dy,
                            bool flipX, bool flipY, bool blended) {
-  if (tileCount != 0) {
-    blitTiled(sx1, sy1, sx2, sy2, dx, dy, 0, 1, 1, flipX, flipY, 0, 0, blended);
-    return;
-  }
   if (blended)
     bindTextureBlended(0, 1);
   else
@@ -188,10 +184,6 @@ void KGraphicGL::blitTransformed(float sx1, float sy1, float sx2, float sy2, flo
                                  float cx, float cy, bool blended) {
   if (!(zoom > 0) || (blended && !(alpha > 0)))
     return;
-  if (tileCount != 0) {
-    blitTiled(sx1, sy1, sx2, sy2, dx, dy, angle, zoom, alpha, flipX, flipY, cx, cy, blended);
-    return;
-  }
   const kdraw::Pivot p = kdraw::rectPivot(dx, dy, sx2 - sx1, sy2 - sy1, cx, cy);
   if (blended)
     bindTextureBlended(0, alpha);

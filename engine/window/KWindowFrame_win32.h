@@ -20,20 +20,38 @@ namespace KWindowShared {
 
 typedef HWND(WINAPI *ForegroundQuery)();
 
-// The layout a createGameWindow starts from: the game size drawn 1:1 at the
-// client's top-left, no correction, no pending toggle or skipped wait.
+// The game size drawn 1:1 at the client's top-left, without correction: the
+// windowed layout, and the one a failed fullscreen switch falls back to.
+template <class W>
+void plainLayout(W *w) {
+  w->actualX = w->actualY = 0;
+  w->actualWidth = w->gameWidth;
+  w->actualHeight = w->gameHeight;
+  w->aspectCorrected = false;
+  w->aspectScale = 1.0f;
+}
+
+// The layout a createGameWindow starts from: the plain layout of the game
+// size, no pending toggle or skipped wait.
 template <class W>
 void startLayout(W *w, int width, int height, bool windowed) {
   w->gameWidth = width;
   w->gameHeight = height;
-  w->actualWidth = width;
-  w->actualHeight = height;
-  w->actualX = w->actualY = 0;
-  w->aspectCorrected = false;
-  w->aspectScale = 1.0f;
+  plainLayout(w);
   w->fullScreen = !windowed;
   w->pendingFullScreen = false;
   w->skipNextWait = false;
+}
+
+// After a display change the pointer counts as inside the window again: a
+// cursor the game keeps hidden is hidden from the system once more.
+template <class W>
+void cursorBackInside(W *w) {
+  if (w->mouseOutside) {
+    if (KWindowLinks::inputIsSystemCursorHidden())
+      hideSystemCursorFully();
+    w->mouseOutside = false;
+  }
 }
 
 // Keeps the pointer on the game area in fullscreen, only while this window is

@@ -195,11 +195,7 @@ bool KWindowGL::createGameWindow(int width, int height, int depth, bool windowed
       if (loud)
         KLog::log("OpenGL: failed to switch to fullscreen, continuing in windowed mode");
       fullScreen = false;
-      aspectCorrected = false;
-      aspectScale = 1.0f;
-      actualX = actualY = 0;
-      actualWidth = gameWidth;
-      actualHeight = gameHeight;
+      KWindowShared::plainLayout(this);
       windowWidth = gameWidth;
       windowHeight = gameHeight;
     }

@@ -44,11 +44,7 @@ bool KWindowGL::toggleFullScreen(bool full) {
   if (!full) {
     KLog::log("OpenGL: toggling to windowed mode");
     KWindowShared::restoreDisplayMode();
-    actualX = actualY = 0;
-    actualWidth = gameWidth;
-    actualHeight = gameHeight;
-    aspectCorrected = false;
-    aspectScale = 1.0f;
+    KWindowShared::plainLayout(this);
     windowWidth = gameWidth;
     windowHeight = gameHeight;
     colorDepth = (int)KWindowShared::currentDisplayMode().dmBitsPerPel;
@@ -87,11 +83,7 @@ bool KWindowGL::toggleFullScreen(bool full) {
       if (!silentTest)
         KLog::log("OpenGL: failed to switch to fullscreen, continuing in windowed mode");
       fullScreen = false;
-      actualX = actualY = 0;
-      actualWidth = gameWidth;
-      actualHeight = gameHeight;
-      aspectCorrected = false;
-      aspectScale = 1.0f;
+      KWindowShared::plainLayout(this);
       windowWidth = gameWidth;
       windowHeight = gameHeight;
       result = false;
@@ -124,11 +116,7 @@ bool KWindowGL::toggleFullScreen(bool full) {
     glEnable(GL_SCISSOR_TEST);
   }
 
-  if (mouseOutside) {
-    if (KWindowLinks::inputIsSystemCursorHidden())
-      KWindowShared::hideSystemCursorFully();
-    mouseOutside = false;
-  }
+  KWindowShared::cursorBackInside(this);
   applySwapInterval();
   resetFrameTiming();
   processEvents();
