@@ -106,10 +106,10 @@ bool KGraphicD3DT<T>::buildRenderTarget(int w, int h, bool hiQ, bool alpha, bool
     return false;
   }
   if (depth && currentWindow->depthBuffer) {
+    // The depth candidates in the order the window's own search uses.
     HRESULT hr = E_FAIL;
-    for (int i = 0; i < kdraw::kMaxPages && i < 6; i++) {
-      static const uint32_t order[6] = {80, 73, 77, 71, 75, 79};
-      hr = KD3DOps<T>::createDepthSurface(currentDevice, ps.width, ps.height, D3DFORMAT(order[i]),
+    for (const kd3d::DepthFormat &d : kd3d::depthFormats) {
+      hr = KD3DOps<T>::createDepthSurface(currentDevice, ps.width, ps.height, D3DFORMAT(d.format),
                                           &depthSurface);
       if (SUCCEEDED(hr) && depthSurface)
         break;

@@ -29,6 +29,7 @@ struct Script {
   bool gpuNeverDone = false;  // Direct3D 9 event queries answer S_FALSE for ever
   int targetOutOfMemory = 0;  // render-target CreateTexture answers OUTOFVIDEOMEMORY this often
   bool targetSurfaceFails = false;  // GetSurfaceLevel of render-target textures fails
+  std::vector<uint32_t> refusedDepthSurfaces;  // CreateDepthStencilSurface refuses these formats
 };
 
 struct Record {
@@ -41,6 +42,12 @@ struct Record {
   int queryPolls = 0;      // GetData calls on the event queries
   int targetCreates = 0;   // CreateTexture calls for render targets
   int worldTransforms = 0;  // SetTransform calls for the world matrix
+  // TestCooperativeLevel calls made before the first out-of-video-memory
+  // answer (-1 until one is given): what a device wait after it would move.
+  int asksBeforeFull = -1;
+  std::vector<uint32_t> depthSurfaceFormats;  // each CreateDepthStencilSurface's format
+  int beginScenes = 0, endScenes = 0;
+  int targetSwitches = 0;  // SetRenderTarget calls
 };
 
 struct State {

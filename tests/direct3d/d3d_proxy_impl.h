@@ -163,6 +163,16 @@ struct Proxy {
     typedef HRESULT(WINAPI * F)(Device *, const RECT *, const RECT *, HWND, const RGNDATA *);
     return devicePatch.forward<F>(slotOf(&Device::Present))(self, a, b, w, r);
   }
+  static HRESULT WINAPI beginScene(Device *self) {
+    state.record.beginScenes++;
+    typedef HRESULT(WINAPI * F)(Device *);
+    return devicePatch.forward<F>(slotOf(&Device::BeginScene))(self);
+  }
+  static HRESULT WINAPI endScene(Device *self) {
+    state.record.endScenes++;
+    typedef HRESULT(WINAPI * F)(Device *);
+    return devicePatch.forward<F>(slotOf(&Device::EndScene))(self);
+  }
   static HRESULT WINAPI getDeviceCaps(Device *self, Caps *caps) {
     typedef HRESULT(WINAPI * F)(Device *, Caps *);
     HRESULT hr = devicePatch.forward<F>(slotOf(&Device::GetDeviceCaps))(self, caps);
@@ -178,6 +188,8 @@ struct Proxy {
     devicePatch.set(slotOf(&Device::Reset), reinterpret_cast<void *>(&reset));
     devicePatch.set(slotOf(&Device::Present), reinterpret_cast<void *>(&present));
     devicePatch.set(slotOf(&Device::GetDeviceCaps), reinterpret_cast<void *>(&getDeviceCaps));
+    devicePatch.set(slotOf(&Device::BeginScene), reinterpret_cast<void *>(&beginScene));
+    devicePatch.set(slotOf(&Device::EndScene), reinterpret_cast<void *>(&endScene));
     if (extraDevicePatch)
       extraDevicePatch(device);
   }

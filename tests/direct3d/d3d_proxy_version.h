@@ -57,6 +57,8 @@ HRESULT WINAPI createTexture(Version::Device *self, UINT w, UINT h, UINT levels,
     P::state.record.targetCreates++;
     if (P::state.script.targetOutOfMemory > 0) {
       P::state.script.targetOutOfMemory--;
+      if (P::state.record.asksBeforeFull < 0)
+        P::state.record.asksBeforeFull = P::state.record.testCooperativeLevel;
       if (out)
         *out = nullptr;
       return D3DERR_OUTOFVIDEOMEMORY;
@@ -82,7 +84,60 @@ HRESULT WINAPI setTransform(Version::Device *self, D3DTRANSFORMSTATETYPE state,
   typedef HRESULT(WINAPI * F)(Version::Device *, D3DTRANSFORMSTATETYPE, const D3DMATRIX *);
   return P::devicePatch.forward<F>(impl::slotOf(&Version::Device::SetTransform))(self, state, m);
 }
+// Depth surfaces refused by format, and every format asked for recorded.
+bool depthRefused(D3DFORMAT format) {
+  P::state.record.depthSurfaceFormats.push_back(uint32_t(format));
+  for (uint32_t f : P::state.script.refusedDepthSurfaces)
+    if (f == uint32_t(format))
+      return true;
+  return false;
+}
+#if V_NUM == 9
+HRESULT WINAPI createDepthSurface(IDirect3DDevice9 *self, UINT w, UINT h, D3DFORMAT format,
+                                  D3DMULTISAMPLE_TYPE ms, DWORD quality, BOOL discard,
+                                  IDirect3DSurface9 **out, HANDLE *shared) {
+  if (depthRefused(format)) {
+    if (out)
+      *out = nullptr;
+    return D3DERR_NOTAVAILABLE;
+  }
+  typedef HRESULT(WINAPI * F)(IDirect3DDevice9 *, UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE,
+                              DWORD, BOOL, IDirect3DSurface9 **, HANDLE *);
+  return P::devicePatch.forward<F>(impl::slotOf(&IDirect3DDevice9::CreateDepthStencilSurface))(
+      self, w, h, format, ms, quality, discard, out, shared);
+}
+HRESULT WINAPI setRenderTarget(IDirect3DDevice9 *self, DWORD index, IDirect3DSurface9 *target) {
+  P::state.record.targetSwitches++;
+  typedef HRESULT(WINAPI * F)(IDirect3DDevice9 *, DWORD, IDirect3DSurface9 *);
+  return P::devicePatch.forward<F>(impl::slotOf(&IDirect3DDevice9::SetRenderTarget))(self, index,
+                                                                                     target);
+}
+#else
+HRESULT WINAPI createDepthSurface(IDirect3DDevice8 *self, UINT w, UINT h, D3DFORMAT format,
+                                  D3DMULTISAMPLE_TYPE ms, IDirect3DSurface8 **out) {
+  if (depthRefused(format)) {
+    if (out)
+      *out = nullptr;
+    return D3DERR_NOTAVAILABLE;
+  }
+  typedef HRESULT(WINAPI * F)(IDirect3DDevice8 *, UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE,
+                              IDirect3DSurface8 **);
+  return P::devicePatch.forward<F>(impl::slotOf(&IDirect3DDevice8::CreateDepthStencilSurface))(
+      self, w, h, format, ms, out);
+}
+HRESULT WINAPI setRenderTarget(IDirect3DDevice8 *self, IDirect3DSurface8 *target,
+                               IDirect3DSurface8 *depth) {
+  P::state.record.targetSwitches++;
+  typedef HRESULT(WINAPI * F)(IDirect3DDevice8 *, IDirect3DSurface8 *, IDirect3DSurface8 *);
+  return P::devicePatch.forward<F>(impl::slotOf(&IDirect3DDevice8::SetRenderTarget))(self, target,
+                                                                                     depth);
+}
+#endif
 void patchTextureCreation(void *device) {
+  P::devicePatch.set(impl::slotOf(&Version::Device::CreateDepthStencilSurface),
+                     reinterpret_cast<void *>(&createDepthSurface));
+  P::devicePatch.set(impl::slotOf(&Version::Device::SetRenderTarget),
+                     reinterpret_cast<void *>(&setRenderTarget));
   P::devicePatch.set(impl::slotOf(&Version::Device::CreateTexture),
                      reinterpret_cast<void *>(&createTexture));
   P::devicePatch.set(impl::slotOf(&Version::Device::SetTransform),

@@ -547,8 +547,17 @@ TYPED_TEST(D3DVideoMemory, FullVideoMemoryFlushesReloadablePicturesOnly) {
     SCOPED_TRACE(c.last);
     clearLog();
     this->proxy().script.targetOutOfMemory = c.failures;
+    d3dproxy::Record &rec = this->proxy().record;
+    rec.asksBeforeFull = -1;
+    const int presents = rec.presents, resets = rec.resets;
     Picture target;
     EXPECT_EQ(target.createRenderTarget(64, 64, true, true, false), c.made);
+    // No device wait ran from the first full answer on: the reloads neither
+    // asked the device's state nor flipped nor reset.
+    EXPECT_GE(rec.asksBeforeFull, 0);
+    EXPECT_EQ(rec.testCooperativeLevel, rec.asksBeforeFull);
+    EXPECT_EQ(rec.presents, presents);
+    EXPECT_EQ(rec.resets, resets);
     EXPECT_EQ(countInLog(this->line("out of VRAM for render target, size 64x64, pixel format 21, "
                                     "flushing")),
               1u);
@@ -558,8 +567,9 @@ TYPED_TEST(D3DVideoMemory, FullVideoMemoryFlushesReloadablePicturesOnly) {
       EXPECT_EQ(p->textureCount, 1);
     EXPECT_EQ(emptied.textureCount, 0);
     EXPECT_EQ(fromMemory.textures[0], memoryTexture);
-    if (c.failures < 3)
+    if (c.failures < 3) {
       EXPECT_EQ(p3.textures[0], p3Texture);
+    }
     this->proxy().script.targetOutOfMemory = 0;
   }
   // The reloaded pictures draw their file.
@@ -641,4 +651,91 @@ TYPED_TEST(D3DVideoMemory, TheWorldTransformIsSetOnlyWhenItChanges) {
   g.blitRect(0, 0, 32, 32, 40, 40);
   EXPECT_EQ(this->proxy().record.worldTransforms, before + 2)
       << "the blit's matrix, then the identity once";
+}
+
+TYPED_TEST(D3DVideoMemory, TargetDepthSurfacesTakeTheFirstFormatMade) {
+  typedef typename TestFixture::Picture Picture;
+  d3dproxy::State &proxy = this->proxy();
+  // On a window without a depth buffer a target asking for depth has none.
+  Picture plain;
+  ASSERT_TRUE(plain.createRenderTarget(64, 64, true, true, true));
+  EXPECT_EQ(plain.depthSurface, nullptr);
+  EXPECT_TRUE(proxy.record.depthSurfaceFormats.empty());
+
+  delete this->window;
+  this->window = d3dtest::openWindow<TypeParam>(W, H, 32, true, false, true);
+  ASSERT_TRUE(this->window->depthBuffer);
+  const std::vector<uint32_t> all = {80, 73, 77, 71, 75, 79};
+  struct Case {
+    std::vector<uint32_t> refused, tried;
+    bool made;
+  } cases[] = {
+      {{}, {80}, true},
+      {{80, 73}, {80, 73, 77}, true},
+      {{80, 73, 77, 71}, {80, 73, 77, 71, 75}, true},
+      {all, all, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "refused " << c.refused.size());
+    proxy.script.refusedDepthSurfaces = c.refused;
+    proxy.record.depthSurfaceFormats.clear();
+    clearLog();
+    Picture t;
+    EXPECT_EQ(t.createRenderTarget(64, 64, true, true, true), c.made);
+    EXPECT_EQ(proxy.record.depthSurfaceFormats, c.tried);
+    EXPECT_EQ(t.depthSurface != nullptr, c.made);
+    if (c.made) {
+      // A target with its own depth surface begins and draws.
+      t.beginRenderToTarget();
+      EXPECT_TRUE(this->window->renderingToTarget);
+      t.fillRect(0, 0, 64, 64, 1, 0, 0, 1);
+      t.endRenderToTarget();
+      continue;
+    }
+    // None made: the last refusal is logged and the colour texture goes too.
+    EXPECT_EQ(countInLog(this->line("CreateDepthStencilSurface returned 0x8876086A while creating "
+                                    "render target depth buffer, ERROR")),
+              1u)
+        << logText();
+    EXPECT_EQ(t.textureCount, 0);
+    EXPECT_EQ(t.textures[0], nullptr);
+    EXPECT_FALSE(t.isRenderTarget);
+  }
+  proxy.script.refusedDepthSurfaces.clear();
+  // Without depth, none is asked for.
+  proxy.record.depthSurfaceFormats.clear();
+  Picture noDepth;
+  ASSERT_TRUE(noDepth.createRenderTarget(64, 64, true, true, false));
+  EXPECT_TRUE(proxy.record.depthSurfaceFormats.empty());
+}
+
+TYPED_TEST(D3DVideoMemory, TargetsSwitchScenesOnlyWhenTheWindowHasOne) {
+  typedef typename TestFixture::Picture Picture;
+  TypeParam *w = this->window;
+  d3dproxy::Record &rec = this->proxy().record;
+  Picture a, b;
+  ASSERT_TRUE(a.createRenderTarget(64, 64, true, true, false));
+  ASSERT_TRUE(b.createRenderTarget(32, 32, true, true, false));
+  struct Case {
+    bool windowScene;
+    int scenes;  // scene ends (and as many begins) for begin A, begin B, end B, end A
+  } cases[] = {{true, 5}, {false, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.windowScene ? "inside the window's scene" : "outside it");
+    ASSERT_TRUE(w->inScene) << "a frame is going";
+    // The device stays in its scene either way; only the window's word counts.
+    w->inScene = c.windowScene;
+    const int begins = rec.beginScenes, ends = rec.endScenes, switches = rec.targetSwitches;
+    a.beginRenderToTarget();
+    b.beginRenderToTarget();
+    b.endRenderToTarget();
+    a.endRenderToTarget();
+    EXPECT_EQ(rec.endScenes - ends, c.scenes);
+    EXPECT_EQ(rec.beginScenes - begins, c.scenes);
+    EXPECT_EQ(w->inScene, c.windowScene) << "the window's state is its own";
+    // A, B, the back buffer and A again, then the back buffer.
+    EXPECT_EQ(rec.targetSwitches - switches, 5);
+    EXPECT_FALSE(w->renderingToTarget);
+    w->inScene = true;
+  }
 }
