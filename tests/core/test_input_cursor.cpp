@@ -48,7 +48,8 @@ TEST(InputCursor, ArrowTipIsDrawnOnThePointer) {
   POINT origin = {0, 0};
   ClientToScreen(window->getWindowHandle(), &origin);
   ASSERT_TRUE(SetCursorPos(origin.x + 200, origin.y + 150));
-  for (int i = 0; i < 100 && KInput::getCursorX() != 200; i++)
+  // The pointer travels through the X server: waited for, with a bound.
+  for (DWORD start = GetTickCount(); KInput::getCursorX() != 200 && GetTickCount() - start < 10000;)
     Sleep(10);
   ASSERT_EQ(KInput::getCursorX(), 200);
   ASSERT_EQ(KInput::getCursorY(), 150);

@@ -17,15 +17,18 @@ void pump() {
   }
 }
 
-// Waits (briefly) until a condition holds; input travels through the X server.
+// Waits until a condition holds; input travels through the X server, which
+// a loaded machine may keep waiting for a while. The bound only stops a
+// condition that never comes; one that holds returns at once.
 template <class F>
-bool eventually(F condition) {
-  for (int i = 0; i < 50; i++) {
+bool eventually(F condition, DWORD ms = 10000) {
+  const DWORD start = GetTickCount();
+  do {
     pump();
     if (condition())
       return true;
     Sleep(10);
-  }
+  } while (GetTickCount() - start < ms);
   return false;
 }
 
@@ -81,10 +84,10 @@ TEST_F(InputWin32, PointerIsReadAndMovedInClientPixels) {
 // handing the focus over from the window of an earlier test.
 template <class Send, class Seen>
 bool sendUntil(Send send, Seen seen) {
-  for (int attempt = 0; attempt < 4; attempt++) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
     SetForegroundWindow(testWindow);
     send();
-    if (eventually(seen))
+    if (eventually(seen, 500))
       return true;
   }
   return false;
