@@ -3,7 +3,10 @@
 // fixture, the log, and pixels read back from the back buffer and the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -71,6 +74,26 @@ Rgb backBufferPixel(W *w, int x, int y) {
   if (!w->getBackBufferAsImage(w->gameWidth, w->gameHeight, &image))
     return {-1, -1, -1};
   return imagePixel(image, x, y);
+}
+
+// Writes 32-bit pixels (R, G, B, A bytes) as a PNG file.
+inline bool writePng(const char *name, const std::vector<uint32_t> &px, int w, int h) {
+  KImage img;
+  uint32_t *p = KImage::allocPixels(w, h);
+  if (!p)
+    return false;
+  std::copy(px.begin(), px.end(), p);
+  img.setPixels(w, h, true, p);
+  uint8_t *file = nullptr;
+  uint32_t size = 0;
+  if (!img.encode(KImage::PNG, &file, &size, 0))
+    return false;
+  FILE *f = std::fopen(name, "wb");
+  bool ok = f && std::fwrite(file, 1, size, f) == size;
+  if (f && std::fclose(f) != 0)
+    ok = false;
+  delete[] file;
+  return ok;
 }
 
 }  // namespace d3dtest

@@ -18,6 +18,7 @@
 #include "d3d_texture_read.h"
 
 using namespace drawtest;
+using d3dtest::writePng;
 
 
 
@@ -43,31 +44,6 @@ int differingBytes(const d3dtest::LevelBytes &got, const std::vector<uint8_t> &w
       if (got.bytes[size_t(y) * got.pitch + x] != want[size_t(y) * got.pitch + x])
         bad++;
   return bad;
-}
-
-bool writeFile(const char *name, const uint8_t *data, uint32_t size) {
-  FILE *f = std::fopen(name, "wb");
-  if (!f)
-    return false;
-  const bool ok = std::fwrite(data, 1, size, f) == size;
-  std::fclose(f);
-  return ok;
-}
-
-bool writePng(const char *name, const std::vector<uint32_t> &px, int w, int h) {
-  KImage img;
-  uint32_t *p = KImage::allocPixels(w, h);
-  if (!p)
-    return false;
-  std::copy(px.begin(), px.end(), p);
-  img.setPixels(w, h, true, p);
-  uint8_t *file = nullptr;
-  uint32_t size = 0;
-  if (!img.encode(KImage::PNG, &file, &size, 0))
-    return false;
-  const bool ok = writeFile(name, file, size);
-  delete[] file;
-  return ok;
 }
 
 }  // namespace
