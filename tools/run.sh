@@ -24,30 +24,14 @@ fi
 
 seconds=${TOBREL_RUN_SECONDS:-10}
 [ "$seconds" -ge 3 ] 2>/dev/null || seconds=3
-run=$(mktemp -d /tmp/tobrel-run.XXXXXX)
-XVFB_PID=
-game=
-cleanup() {
-  set +e
-  [ -n "$game" ] && kill "$game" 2>/dev/null
-  [ -n "${WINEPREFIX:-}" ] && timeout 20 wineserver -k >/dev/null 2>&1
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$run"
-}
-trap cleanup EXIT
-
-source tools/xvfb.sh
-start_xvfb 1024x768x24
-export DISPLAY
 # No sound card here either: the test runs' Wine of its own, with a null ALSA
 # device, so DirectSound still opens and nothing is reported.
 source tools/wine-env.sh
-start_wine_env "$run"
+start_wine_alone "$(mktemp -d /tmp/tobrel-run.XXXXXX)" 1024x768x24
 echo "no display: running on Xvfb $DISPLAY for $seconds s"
 (cd "$(dirname "$exe")" && exec timeout -k 5 "$seconds" wine "./$(basename "$exe")" "$@") </dev/null &
-game=$!
+WINE_SESSION_CHILD=$!
 sleep "$(( seconds - 2 ))"
 import -window root build/screenshot.png && echo "screenshot: build/screenshot.png"
-wait "$game" 2>/dev/null || true
-game=
+wait "$WINE_SESSION_CHILD" 2>/dev/null || true
+WINE_SESSION_CHILD=

@@ -41,25 +41,9 @@ out=$root/build/soak
 rm -rf "$out"
 mkdir -p "$out"
 run=$(mktemp -d /tmp/tobrel-soak.XXXXXX)
-xpid=
-gamepid=
-cleanup() {
-  set +e
-  [ -n "$gamepid" ] && kill "$gamepid" 2>/dev/null
-  [ -n "${WINEPREFIX:-}" ] && timeout 20 wineserver -k >/dev/null 2>&1
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$run"
-}
-trap cleanup EXIT
-
-source tools/xvfb.sh
-start_xvfb 1024x768x24 || exit 1
-xpid=$XVFB_PID
-export DISPLAY
 # No crash dialog (a crash must end the program) and no browser for the links.
 source tools/wine-env.sh
-start_wine_env "$run" "mscoree,mshtml=;winedbg.exe=d;winebrowser.exe=d"
+start_wine_alone "$run" 1024x768x24 "mscoree,mshtml=;winedbg.exe=d;winebrowser.exe=d" || exit 1
 game=$run/game
 mkdir -p "$game"
 cp "$bin/tobrel.exe" "$bin/levels.dat" "$bin/files.pak" "$game/"
@@ -121,13 +105,13 @@ start_game() {
   generation=$((generation + 1))
   local left=$(( deadline - $(date +%s) + 120 ))
   ( cd "$game" && timeout -k 5 "$left" wine ./tobrel.exe >>"$out/wine.log" 2>&1; echo $? > "$run/exit.$generation" ) &
-  gamepid=$!
+  WINE_SESSION_CHILD=$!
   wid=
   local i
   for i in $(seq 1 150); do
     wid=$(xdotool search --name '^Tobrel$' 2>/dev/null | head -n1)
     [ -n "$wid" ] && break
-    kill -0 "$gamepid" 2>/dev/null || break
+    kill -0 "$WINE_SESSION_CHILD" 2>/dev/null || break
     sleep 0.2
   done
   if [ -n "$wid" ]; then
@@ -238,31 +222,31 @@ probe() {
     hangs=$((hangs + 1))
     import -window root "$out/hang-$hangs.png" 2>/dev/null
     echo "soak: no new frame for $(( now - last_change )) s (run $generation); screenshot hang-$hangs.png"
-    kill "$gamepid" 2>/dev/null
+    kill "$WINE_SESSION_CHILD" 2>/dev/null
     timeout 20 wineserver -k >/dev/null 2>&1
-    wait "$gamepid" 2>/dev/null
-    gamepid=
+    wait "$WINE_SESSION_CHILD" 2>/dev/null
+    WINE_SESSION_CHILD=
   fi
 }
 
 # A run that has ended: its exit code and the files it left.
 finish_run() {
-  wait "$gamepid" 2>/dev/null
+  wait "$WINE_SESSION_CHILD" 2>/dev/null
   local code
   code=$(cat "$run/exit.$generation" 2>/dev/null || echo "?")
   if [ "$code" != 0 ]; then
     crashes=$((crashes + 1))
     echo "soak: run $generation ended with exit code $code"
   fi
-  gamepid=
+  WINE_SESSION_CHILD=
   check_files
 }
 
 start_game
 first_kb=
 while [ "$(date +%s)" -lt "$deadline" ]; do
-  if [ -z "$gamepid" ] || ! kill -0 "$gamepid" 2>/dev/null; then
-    [ -n "$gamepid" ] && finish_run
+  if [ -z "$WINE_SESSION_CHILD" ] || ! kill -0 "$WINE_SESSION_CHILD" 2>/dev/null; then
+    [ -n "$WINE_SESSION_CHILD" ] && finish_run
     restarts=$((restarts + 1))
     start_game
     continue
@@ -279,14 +263,14 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
   fi
 done
 end_kb=$(private_kb)
-if [ -n "$gamepid" ] && kill -0 "$gamepid" 2>/dev/null; then
+if [ -n "$WINE_SESSION_CHILD" ] && kill -0 "$WINE_SESSION_CHILD" 2>/dev/null; then
   # The last run ends the way a player ends it.
   xdotool windowfocus "$wid" keydown q sleep 0.2 keyup q >/dev/null 2>&1
-  for i in $(seq 1 100); do kill -0 "$gamepid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$gamepid" 2>/dev/null; then
+  for i in $(seq 1 100); do kill -0 "$WINE_SESSION_CHILD" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$WINE_SESSION_CHILD" 2>/dev/null; then
     echo "soak: the last run did not end on Q"
     hangs=$((hangs + 1))
-    kill "$gamepid" 2>/dev/null
+    kill "$WINE_SESSION_CHILD" 2>/dev/null
   fi
   finish_run
 fi

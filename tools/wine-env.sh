@@ -1,4 +1,6 @@
 # Sourced by the scripts that run Windows programs on a Wine of their own.
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+
 # start_wine_env FOLDER [DLL-OVERRIDES]: a throwaway HOME in FOLDER whose ALSA
 # default device is a null one (so DirectSound works with no sound card), a
 # clean copy of the cached Wine prefix and one persistent wineserver; Wine's
@@ -44,24 +46,30 @@ start_wine_session() {
   WINE_SESSION_PREFIX="$dir/prefix"
   export WINEPREFIX="$dir/prefix"
 
-  exec 3> "$dir/display"
-  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -ac >/dev/null 2>&1 &
-  WINE_SESSION_XPID=$!
-  exec 3>&-
-  for i in $(seq 1 100); do
-    [ -s "$dir/display" ] && break
-    kill -0 "$WINE_SESSION_XPID" 2>/dev/null || { echo "Xvfb did not start" >&2; return 1; }
-    sleep 0.05
-  done
-  [ -s "$dir/display" ] || { echo "Xvfb did not start" >&2; return 1; }
-  DISPLAY=":$(head -n1 "$dir/display")"
+  start_xvfb "$size" || return 1
+  WINE_SESSION_XPID=$XVFB_PID
   export DISPLAY
   timeout 30 wineserver -p
   timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null
   return 0
 }
 
+# start_wine_alone DIR WxHxD [DLL-OVERRIDES]: an Xvfb of its own and
+# start_wine_env in DIR, for a script that plays the real program on its own
+# display; at exit the same clean-up as start_wine_session (the program in
+# $WINE_SESSION_CHILD, the server, the Xvfb, DIR).
+start_wine_alone() {
+  WINE_SESSION_DIR=$1
+  trap wine_session_cleanup EXIT
+  start_xvfb "$2" || return 1
+  WINE_SESSION_XPID=$XVFB_PID
+  export DISPLAY
+  start_wine_env "$1" "${3:-}"
+  WINE_SESSION_PREFIX=$WINEPREFIX
+}
+
 wine_session_cleanup() {
+  set +e
   [ -n "${WINE_SESSION_CHILD:-}" ] && kill "$WINE_SESSION_CHILD" 2>/dev/null
   [ -n "${WINE_SESSION_PREFIX:-}" ] && WINEPREFIX="$WINE_SESSION_PREFIX" timeout 20 wineserver -k >/dev/null 2>&1
   [ -n "${WINE_SESSION_XPID:-}" ] && kill "$WINE_SESSION_XPID" 2>/dev/null
