@@ -157,21 +157,42 @@ TEST(TarArchive, UnterminatedPrefixIsReadWithinItsField) {
 }
 
 TEST(TarArchive, MemberRunningPastTheEndIsNotListed) {
-  TarBuilder tar;
-  tar.file("good.txt", "good");
-  tar.header("short.bin", 100000).data("only a little");
-  restest::writeFile("truncated.tar", tar.bytes);
-  restest::clearLog();
-  KResourceArchiveTar archive;
-  ASSERT_EQ(archive.openArchive("truncated.tar", 0, nullptr), K_RES_OK);
-  EXPECT_EQ(archive.entries.getCount(), 1u);
-  bool ok;
-  EXPECT_EQ(load(archive, "good.txt", &ok), "good");
-  load(archive, "short.bin", &ok);
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(archive.openFile("short.bin"), nullptr);
-  KResourceStat st;
-  EXPECT_FALSE(archive.statFile("short.bin", &st));
+  // The member's end counts its header block too: a member cut anywhere
+  // before its last byte, even inside its final block, is not listed; one
+  // whose data is whole but whose padding is missing is.
+  struct Case {
+    const char *what;
+    uint64_t declared;
+    std::string present;   // bytes that follow its header, as they stand
+    bool listed;
+  } cases[] = {
+      {"almost all of 100000 bytes missing", 100000, "only a little" + std::string(499, '\0'), false},
+      {"600 bytes cut to 300", 600, std::string(300, 'c'), false},
+      {"600 bytes cut to 599", 600, std::string(599, 'c'), false},
+      {"600 bytes whole, no padding", 600, std::string(600, 'c'), true},
+  };
+  for (const Case &c : cases) {
+    TarBuilder tar;
+    tar.file("good.txt", "good");
+    tar.header("short.bin", c.declared);
+    tar.bytes += c.present;
+    restest::writeFile("truncated.tar", tar.bytes);
+    restest::clearLog();
+    KResourceArchiveTar archive;
+    ASSERT_EQ(archive.openArchive("truncated.tar", 0, nullptr), K_RES_OK) << c.what;
+    EXPECT_EQ(archive.entries.getCount(), c.listed ? 2u : 1u) << c.what;
+    bool ok;
+    EXPECT_EQ(load(archive, "good.txt", &ok), "good") << c.what;
+    std::string got = load(archive, "short.bin", &ok);
+    EXPECT_EQ(ok, c.listed) << c.what;
+    if (c.listed)
+      EXPECT_EQ(got, c.present) << c.what;
+    KResourceFile *file = archive.openFile("short.bin");
+    EXPECT_EQ(file != nullptr, c.listed) << c.what;
+    delete file;
+    KResourceStat st;
+    EXPECT_EQ(archive.statFile("short.bin", &st), c.listed) << c.what;
+  }
 }
 
 TEST(TarArchive, SizesBeyondThirtyOneBitsWarnAndEndTheWalk) {
