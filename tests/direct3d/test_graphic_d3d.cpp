@@ -56,6 +56,16 @@ std::vector<uint32_t> grabBackBuffer(Win *window) {
   return out;
 }
 
+// The pixels that differ from a picture of w x h coordinate pixels blitted
+// whole at (x, y) onto a black back buffer.
+template <class Win, class Picture>
+int blitMismatches(Win *window, Picture &p, int w, int h, int x, int y) {
+  p.blitRect(0, 0, float(w), float(h), float(x), float(y));
+  Expected e;
+  paintQuad(e, kdraw::rectQuad(0, 0, float(w), float(h), float(x), float(y), false, false, 1, 1));
+  return mismatches(grabBackBuffer(window), e);
+}
+
 }  // namespace
 
 template <class Win>
@@ -214,10 +224,7 @@ TYPED_TEST(D3DPictures, LoadsKeepOneSourceToRebuildFrom) {
   // Flushed and rebuilt: the file's content, not the old pixels.
   g.freeGraphic();
   ASSERT_TRUE(g.restore());
-  g.blitRect(0, 0, 40, 30, 5, 5);
-  Expected e;
-  paintQuad(e, kdraw::rectQuad(0, 0, 40, 30, 5, 5, false, false, 1, 1));
-  EXPECT_EQ(mismatches(this->grab(), e), 0);
+  EXPECT_EQ(blitMismatches(this->window, g, 40, 30, 5, 5), 0);
 
   // With a mask, then without: the rebuild takes no mask.
   Picture m;
@@ -273,10 +280,7 @@ TYPED_TEST(D3DPictures, FailedUploadsAnswerFalseAndTilesDoNotOutliveThem) {
   EXPECT_FALSE(t.isTiled());
   EXPECT_EQ(t.textureCount, 1);
   EXPECT_EQ(t.textures[1], nullptr);
-  t.blitRect(0, 0, 32, 32, 0, 0);
-  Expected e;
-  paintQuad(e, kdraw::rectQuad(0, 0, 32, 32, 0, 0, false, false, 1, 1));
-  EXPECT_EQ(mismatches(this->grab(), e), 0);
+  EXPECT_EQ(blitMismatches(this->window, t, 32, 32, 0, 0), 0);
 }
 
 TYPED_TEST(D3DPictures, DrawsThatMustNotHappen) {
@@ -778,10 +782,7 @@ TYPED_TEST(D3DVideoMemory, ALoadIntoATargetLeavesNothingToBlockAReset) {
     EXPECT_FALSE(t.isRenderTargetLost());
     if (!c.capture) {
       w->setWorldView(0, 0, 0, 1, true);
-      t.blitRect(0, 0, 16, 16, 0, 0);
-      Expected e;
-      paintQuad(e, kdraw::rectQuad(0, 0, 16, 16, 0, 0, false, false, 1, 1));
-      EXPECT_EQ(mismatches(this->grab(), e), 0);
+      EXPECT_EQ(blitMismatches(w, t, 16, 16, 0, 0), 0);
     }
   }
 }
