@@ -880,8 +880,8 @@ TYPED_TEST(D3DVideoMemory, AFlushKeepsTheLayoutOfATiledPicture) {
     ASSERT_TRUE(target.createRenderTarget(64, 64, true, true, false));
     EXPECT_EQ(countInLog("render target created after flushing 1 texture\n"), 1u) << logText();
     EXPECT_EQ(p.tileCount, tiles);
-    ASSERT_EQ(p.textureCount, pages);
-    for (int i = 0; i < pages; i++) {
+    EXPECT_EQ(p.textureCount, pages);
+    for (int i = 0; i < pages && i < p.textureCount; i++) {
       EXPECT_NE(p.textures[i], nullptr) << i;
       EXPECT_EQ(p.textureWidths[i], widths[i]) << i;
       EXPECT_EQ(p.textureHeights[i], heights[i]) << i;
@@ -901,24 +901,31 @@ TYPED_TEST(D3DVideoMemory, ScreenRectanglesAndBlitsKeepTheBlendCacheTrue) {
   ASSERT_TRUE(g.loadPixels(blue.data(), 32, 32, true, true));
   g.setBlendMode(K_BLEND_ADDITIVE);
   auto pixel = [&] { return at(this->grab(), 5, 5); };
-  const uint32_t halfRed = rgba(127, 0, 0, 0), halfRedAndBlue = rgba(127, 0, 200, 0);
+  // On black: the rectangle, then the picture added over it.
   auto screenThenBlit = [&] {
-    w->setWorldView(0, 0, 0, 1, true);  // black
+    w->setWorldView(0, 0, 0, 1, true);
     Picture::fillScreenRect(0, 0, 64, 64, 1, 0, 0, 0.5f);
-    EXPECT_EQ(pixel(), halfRed) << std::hex << pixel();
+    EXPECT_EQ(pixel(), rgba(127, 0, 0, 0)) << std::hex << pixel();
     g.blitAlphaRect(0, 0, 32, 32, 0, 0);
-    EXPECT_EQ(pixel(), halfRedAndBlue) << std::hex << pixel();
+    EXPECT_EQ(pixel(), rgba(127, 0, 200, 0)) << std::hex << pixel();
+  };
+  // On black: the picture, the rectangle blended over it, the picture added
+  // again (its pair must be sent again after the rectangle's).
+  auto blitScreenBlit = [&] {
+    w->setWorldView(0, 0, 0, 1, true);
+    g.blitAlphaRect(0, 0, 32, 32, 0, 0);
+    Picture::fillScreenRect(0, 0, 64, 64, 1, 0, 0, 0.5f);
+    EXPECT_EQ(pixel(), rgba(127, 0, 100, 0)) << std::hex << pixel();
+    g.blitAlphaRect(0, 0, 32, 32, 0, 0);
+    EXPECT_EQ(pixel(), rgba(127, 0, 255, 0)) << std::hex << pixel();
   };
   screenThenBlit();
-  // The other way round: the rectangle blends over the added blue.
-  w->setWorldView(0, 0, 0, 1, true);
-  g.blitAlphaRect(0, 0, 32, 32, 0, 0);
-  Picture::fillScreenRect(0, 0, 64, 64, 1, 0, 0, 0.5f);
-  EXPECT_EQ(pixel(), rgba(127, 0, 100, 0)) << std::hex << pixel();
+  blitScreenBlit();
   // A reset puts the device's blend states back to their defaults: the cache
   // must not claim otherwise.
   this->proxy().loseDevice(0);
   flipUntilBack(w);
   ASSERT_FALSE(w->deviceLost);
   screenThenBlit();
+  blitScreenBlit();
 }
