@@ -56,6 +56,9 @@ public:
   // Hooks of the shared loads.
   static const char *logPrefix();
   void forgetSources();
+  // A render target about to take pixels of a load becomes an ordinary,
+  // empty picture.
+  void dropTarget();
   void rememberFiles(const char *colorName, const char *maskName);
   void waitForDevice();
   bool uploadImpl(const uint32_t *pixels, int width, int height, const uint32_t *mask,
@@ -143,12 +146,15 @@ private:
   void preparePixelsFrom(const kdraw::PixelSource &src, Texture *texture, int x1, int y1, int x2,
                          int y2, int dstX, int dstY, int level);
   // Drawing.
-  bool drawStep(int primitiveType, unsigned count, const void *vertices, unsigned stride,
-                unsigned long fvf);
+  static bool drawStep(int primitiveType, unsigned count, const void *vertices, unsigned stride,
+                       unsigned long fvf);
   static void identityWorldIfDirty();
   static void setWorld(const float m[16]);
   static void pivotWorld(float px, float py, float angle, float zoom, float out[16]);
-  void sendBlend(bool on);
+  // Blending on with the pair (src, dst), or off, through the cache.
+  static void sendBlend(bool on, uint32_t src, uint32_t dst);
+  // Stage 0 without texture, through the cache.
+  static void unbindTexture();
   void setUntexturedBlend();
   void bindPage(int page);
   void bindTextureOpaque(int page);

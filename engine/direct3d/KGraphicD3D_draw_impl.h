@@ -64,27 +64,32 @@ void KGraphicD3DT<T>::setWorld(const float m[16]) {
 }
 
 template <class T>
-void KGraphicD3DT<T>::sendBlend(bool on) {
+void KGraphicD3DT<T>::sendBlend(bool on, uint32_t src, uint32_t dst) {
   if (on != blendEnabled) {
     blendEnabled = on;
     currentDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, on ? TRUE : FALSE);
   }
-  if (on && (cachedBlendSrc != blendSrc || cachedBlendDst != blendDst)) {
-    cachedBlendSrc = blendSrc;
-    cachedBlendDst = blendDst;
-    currentDevice->SetRenderState(D3DRS_SRCBLEND, blendSrc);
-    currentDevice->SetRenderState(D3DRS_DESTBLEND, blendDst);
+  if (on && (cachedBlendSrc != src || cachedBlendDst != dst)) {
+    cachedBlendSrc = src;
+    cachedBlendDst = dst;
+    currentDevice->SetRenderState(D3DRS_SRCBLEND, src);
+    currentDevice->SetRenderState(D3DRS_DESTBLEND, dst);
   }
 }
 
 template <class T>
-void KGraphicD3DT<T>::setUntexturedBlend() {
+void KGraphicD3DT<T>::unbindTexture() {
   if (cachedTexture) {
     cachedTexture = nullptr;
     currentDevice->SetTexture(0, nullptr);
     cachedDivisorX = cachedDivisorY = 1;
   }
-  sendBlend(true);
+}
+
+template <class T>
+void KGraphicD3DT<T>::setUntexturedBlend() {
+  unbindTexture();
+  sendBlend(true, blendSrc, blendDst);
 }
 
 template <class T>
@@ -109,13 +114,13 @@ void KGraphicD3DT<T>::bindPage(int page) {
 template <class T>
 void KGraphicD3DT<T>::bindTextureOpaque(int page) {
   bindPage(page);
-  sendBlend(false);
+  sendBlend(false, blendSrc, blendDst);
 }
 
 template <class T>
 void KGraphicD3DT<T>::bindTextureBlended(int page) {
   bindPage(page);
-  sendBlend(true);
+  sendBlend(true, blendSrc, blendDst);
 }
 
 template <class T>
@@ -148,6 +153,24 @@ void KGraphicD3DT<T>::drawUntextured(int type, unsigned count, const kdraw::Poin
     v[i] = kd3ddraw::DrawVertex{m.x, m.y, 0, colour, 0, 0};
   }
   drawStep(type, count, v, sizeof(kd3ddraw::DrawVertex), kd3ddraw::kFvf);
+}
+
+// The letterbox bars and the brightness overlay: the untextured draw with
+// the plain alpha blend, whatever the pictures' own pairs.
+template <class T>
+void KGraphicD3DT<T>::fillScreenRect(float x1, float y1, float x2, float y2, float r, float g,
+                                     float b, float a) {
+  if (!(a > 0) || !currentDevice || !currentWindow)
+    return;
+  unbindTexture();
+  sendBlend(true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+  identityWorldIfDirty();
+  const uint32_t colour = kdraw::packDeviceColor(r, g, b, a);
+  const kd3ddraw::DrawVertex v[4] = {{x1, -y1, 0, colour, 0, 0},
+                                     {x2, -y1, 0, colour, 0, 0},
+                                     {x1, -y2, 0, colour, 0, 0},
+                                     {x2, -y2, 0, colour, 0, 0}};
+  drawStep(D3DPT_TRIANGLESTRIP, 2, v, sizeof(kd3ddraw::DrawVertex), kd3ddraw::kFvf);
 }
 
 template <class T>

@@ -122,49 +122,6 @@ void KGraphicD3DT<T>::restoreAll() {
   } while (KObjectList<KGraphicD3DT>::getNext(&g));
 }
 
-template <class T>
-void KGraphicD3DT<T>::fillScreenRect(float x1, float y1, float x2, float y2, float r, float g,
-                                     float b, float a) {
-  if (!(a > 0) || !currentDevice || !currentWindow)
-    return;
-  if (cachedTexture) {
-    currentDevice->SetTexture(0, nullptr);
-    cachedTexture = nullptr;
-    cachedDivisorX = cachedDivisorY = 1.0f;
-  }
-  if (!blendEnabled) {
-    currentDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    blendEnabled = true;
-  }
-  if (cachedBlendSrc != D3DBLEND_SRCALPHA || cachedBlendDst != D3DBLEND_INVSRCALPHA) {
-    currentDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    currentDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    cachedBlendSrc = D3DBLEND_SRCALPHA;
-    cachedBlendDst = D3DBLEND_INVSRCALPHA;
-  }
-  if (worldDirty) {
-    currentDevice->SetTransform(D3DTS_WORLD,
-                                reinterpret_cast<const D3DMATRIX *>(identityWorld.m));
-    worldDirty = false;
-  }
-  struct Vertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-  };
-  const uint32_t colour = kdraw::packDeviceColor(r, g, b, a);
-  const Vertex v[4] = {{x1, -y1, 0, colour, 0, 0},
-                       {x2, -y1, 0, colour, 0, 0},
-                       {x1, -y2, 0, colour, 0, 0},
-                       {x2, -y2, 0, colour, 0, 0}};
-  if (currentWindow->deviceLost || currentDevice->TestCooperativeLevel() != D3D_OK) {
-    currentWindow->deviceLost = true;
-    return;
-  }
-  KD3DOps<T>::setVertexFormat(currentDevice, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-  currentDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex));
-}
-
 #include "KGraphicD3D_picture_impl.h"
 #include "KGraphicD3D_draw_impl.h"
 #include "KGraphicD3D_target_impl.h"

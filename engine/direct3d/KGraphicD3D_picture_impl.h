@@ -143,6 +143,17 @@ void KGraphicD3DT<T>::forgetSources() {
 }
 
 template <class T>
+void KGraphicD3DT<T>::dropTarget() {
+  // The loads that keep textures for reuse would otherwise keep the target's
+  // default-pool texture and surfaces in an ordinary picture, which no
+  // release before a Reset frees. Emptying also ends the target if begun.
+  if (isRenderTarget) {
+    freeGraphic();
+    isRenderTarget = false;
+  }
+}
+
+template <class T>
 void KGraphicD3DT<T>::rememberFiles(const char *colorName, const char *maskName) {
   kd3dpicture::copyName(colorFileName, colorName);
   kd3dpicture::copyName(maskFileName, maskName);
@@ -180,9 +191,9 @@ bool KGraphicD3DT<T>::loadPixels(uint32_t *pixels, int w, int h, bool hiQ, bool 
   ownHeight = h;
   std::memcpy(ownPixels, pixels, count * sizeof(uint32_t));
   // The own copy is now what the picture rebuilds from.
+  dropTarget();
   callerPixels = nullptr;
   colorFileName[0] = maskFileName[0] = 0;
-  isRenderTarget = false;
   waitForDevice();
   return kload::uploadCallerPixels(*this, pixels, ownPixels, w, h, hiQ, alpha, tiled, tileList);
 }
@@ -358,7 +369,13 @@ long KGraphicD3DT<T>::flushAndRetry(int w, int h, uint32_t format, Texture **out
             KD3DOps<T>::prefix, w, h, int(format));
   *out = nullptr;
   HRESULT hr = D3DERR_OUTOFVIDEOMEMORY;
-  std::vector<KGraphicD3DT *> flushed;
+  // Each flushed picture with its tile count: emptying forgets the count, and
+  // the reload must lay the picture out as it was loaded.
+  struct Flushed {
+    KGraphicD3DT *picture;
+    int32_t tileCount;
+  };
+  std::vector<Flushed> flushed;
   flushing = true;
   KGraphicD3DT *g;
   if (instanceList.getFirst(&g)) {
@@ -368,16 +385,18 @@ long KGraphicD3DT<T>::flushAndRetry(int w, int h, uint32_t format, Texture **out
       // Only a picture that holds textures and can reload them is flushed.
       if (g->isRenderTarget || !g->colorFileName[0] || g->textureCount < 1 || !g->textures[0])
         continue;
+      flushed.push_back(Flushed{g, g->tileCount});
       g->freeGraphic();
-      flushed.push_back(g);
       hr = KD3DOps<T>::createTexture(currentDevice, w, h, 1, D3DUSAGE_RENDERTARGET,
                                      D3DFORMAT(format), D3DPOOL_DEFAULT, out);
       if (FAILED(hr))
         *out = nullptr;
     } while (KObjectList<KGraphicD3DT>::getNext(&g));
   }
-  for (KGraphicD3DT *p : flushed)
-    p->restore();
+  for (const Flushed &f : flushed) {
+    f.picture->tileCount = f.tileCount;
+    f.picture->restore();
+  }
   flushing = false;
   if (FAILED(hr) || !*out) {
     KLog::log("%sCreateSurface (render target) returned 0x%X after flushing managed textures, "
@@ -475,6 +494,10 @@ bool KGraphicD3DT<T>::restore() {
   bool ok = false;
   if (isRenderTarget) {
     ok = buildRenderTarget(w, h, hiQuality != 0, hasAlpha != 0, targetWantsDepth);
+    // A rebuild that failed leaves it a target to build at the next restore;
+    // either way what was drawn into it is gone, which the next query says.
+    isRenderTarget = true;
+    targetLost = true;
   } else if (ownPixels) {
     std::memcpy(scratch, tiles, sizeof(GraphicTile) * size_t(n));
     std::memset(&scratch[n], 0, sizeof(GraphicTile));

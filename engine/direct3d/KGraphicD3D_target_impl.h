@@ -169,6 +169,7 @@ bool KGraphicD3DT<T>::captureBackBuffer(PixelCallback, bool tiled, GraphicTile *
   KImage grabbed;
   if (!currentWindow->getBackBufferAsImage(w, h, &grabbed) || !grabbed.getPixels())
     return false;
+  dropTarget();
   forgetSources();
   hiQuality = true;
   hasAlpha = false;

@@ -76,10 +76,10 @@ LRESULT CALLBACK KWindowD3DT<T>::windowProc(HWND hwnd, UINT message, WPARAM wPar
 
 template <class T>
 void KWindowD3DT<T>::releaseModules(bool shadersFirst) {
-  // Once per loss: after a Reset that failed, the device takes no other call
-  // than TestCooperativeLevel, Reset and Release.
-  if (modulesReleased)
-    return;
+  // Before every Reset attempt, not once per loss: a default-pool resource
+  // made after a failed attempt (a vertex buffer, say) would make every later
+  // Reset fail too. What is already released is not released again, so a
+  // repeated release only lets go of what was made since.
   if (shadersFirst) {
     KPixelShaderD3DT<T>::releaseAll(false);
     KBatchD3DT<T>::releaseAll(false);

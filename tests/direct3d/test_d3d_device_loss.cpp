@@ -121,6 +121,44 @@ TYPED_TEST(D3DLoss, FailedResetsStayLostWithoutRestoringThenRecover) {
   delete w;
 }
 
+TYPED_TEST(D3DLoss, ABatchMadeAfterAFailedResetDoesNotKeepTheDeviceLost) {
+  typedef typename TestFixture::V::Batch Batch;
+  TypeParam *w = this->open();
+  Batch before(K_BATCH_STAT3D, 30);
+  ASSERT_TRUE(before.createBuffer());
+  d3dproxy::Record &rec = this->proxy().record;
+  // Twice: the second loss finds the first one's batch made again, and a new
+  // one made in it.
+  for (int loss = 0; loss < 2; loss++) {
+    SCOPED_TRACE(testing::Message() << "loss " << loss);
+    this->proxy().loseDevice(0);
+    this->proxy().script.resetFailures = 1;
+    const int resets = rec.resets, failed = rec.failedResets;
+    this->frame(w, 1, 0, 0);
+    ASSERT_TRUE(w->deviceLost);
+    ASSERT_EQ(rec.failedResets, failed + 1);
+    // Made between two Reset attempts, in the default pool.
+    Batch during(K_BATCH_DYNL, 64);
+    during.createBuffer();
+    const int presents = rec.presents;
+    for (int i = 0; i < 20 && w->deviceLost; i++)
+      this->frame(w, 0, 1, 0);
+    EXPECT_FALSE(w->deviceLost);
+    EXPECT_EQ(rec.resets, resets + 2) << "one scripted failure, then a Reset that works";
+    EXPECT_EQ(rec.failedResets, failed + 1);
+    EXPECT_GT(rec.presents, presents);
+    // Both batches were released for the Reset and made again after it.
+    EXPECT_NE(during.vertexBuffer, nullptr);
+    EXPECT_EQ(during.lost, 0);
+    EXPECT_NE(before.vertexBuffer, nullptr);
+    EXPECT_EQ(before.lost, 0);
+    this->frame(w, 0, 1, 0);
+    w->setWorldView(0, 0, 0, 1, true);
+    EXPECT_EQ(backBufferPixel(w, 5, 5), (Rgb{0, 255, 0}));
+  }
+  delete w;
+}
+
 TYPED_TEST(D3DLoss, FlagRaisedWhileTheDeviceIsFineIsClearedByTheNextFlip) {
   TypeParam *w = this->open();
   // A draw that saw a transient failure raised the flag; the device answers

@@ -46,6 +46,26 @@ int differingBytes(const d3dtest::LevelBytes &got, const std::vector<uint8_t> &w
   return bad;
 }
 
+// The back buffer's game area, W x H (all zero when it cannot be read).
+template <class Win>
+std::vector<uint32_t> grabBackBuffer(Win *window) {
+  KImage image;
+  std::vector<uint32_t> out(size_t(W) * H, 0);
+  if (window->getBackBufferAsImage(W, H, &image) && image.getPixels())
+    std::copy(image.getPixels(), image.getPixels() + out.size(), out.begin());
+  return out;
+}
+
+// The pixels that differ from a picture of w x h coordinate pixels blitted
+// whole at (x, y) onto a black back buffer.
+template <class Win, class Picture>
+int blitMismatches(Win *window, Picture &p, int w, int h, int x, int y) {
+  p.blitRect(0, 0, float(w), float(h), float(x), float(y));
+  Expected e;
+  paintQuad(e, kdraw::rectQuad(0, 0, float(w), float(h), float(x), float(y), false, false, 1, 1));
+  return mismatches(grabBackBuffer(window), e);
+}
+
 }  // namespace
 
 template <class Win>
@@ -80,13 +100,7 @@ protected:
       window->flipBackBuffer(false);
     }
   }
-  std::vector<uint32_t> grab() {
-    KImage image;
-    std::vector<uint32_t> out(size_t(W) * H, 0);
-    if (window->getBackBufferAsImage(W, H, &image) && image.getPixels())
-      std::copy(image.getPixels(), image.getPixels() + out.size(), out.begin());
-    return out;
-  }
+  std::vector<uint32_t> grab() { return grabBackBuffer(window); }
 };
 template <class Win>
 Win *D3DPictures<Win>::window = nullptr;
@@ -210,10 +224,7 @@ TYPED_TEST(D3DPictures, LoadsKeepOneSourceToRebuildFrom) {
   // Flushed and rebuilt: the file's content, not the old pixels.
   g.freeGraphic();
   ASSERT_TRUE(g.restore());
-  g.blitRect(0, 0, 40, 30, 5, 5);
-  Expected e;
-  paintQuad(e, kdraw::rectQuad(0, 0, 40, 30, 5, 5, false, false, 1, 1));
-  EXPECT_EQ(mismatches(this->grab(), e), 0);
+  EXPECT_EQ(blitMismatches(this->window, g, 40, 30, 5, 5), 0);
 
   // With a mask, then without: the rebuild takes no mask.
   Picture m;
@@ -269,10 +280,7 @@ TYPED_TEST(D3DPictures, FailedUploadsAnswerFalseAndTilesDoNotOutliveThem) {
   EXPECT_FALSE(t.isTiled());
   EXPECT_EQ(t.textureCount, 1);
   EXPECT_EQ(t.textures[1], nullptr);
-  t.blitRect(0, 0, 32, 32, 0, 0);
-  Expected e;
-  paintQuad(e, kdraw::rectQuad(0, 0, 32, 32, 0, 0, false, false, 1, 1));
-  EXPECT_EQ(mismatches(this->grab(), e), 0);
+  EXPECT_EQ(blitMismatches(this->window, t, 32, 32, 0, 0), 0);
 }
 
 TYPED_TEST(D3DPictures, DrawsThatMustNotHappen) {
@@ -479,6 +487,7 @@ protected:
   Win *window = nullptr;
   d3dproxy::State &proxy() { return d3dproxy::state(version); }
   std::string line(const char *text) { return std::string(B::prefix) + text; }
+  std::vector<uint32_t> grab() { return grabBackBuffer(window); }
   void SetUp() override {
     proxy().clear();
     d3dproxy::install(version, true);
@@ -714,4 +723,209 @@ TYPED_TEST(D3DVideoMemory, TargetsSwitchScenesOnlyWhenTheWindowHasOne) {
     EXPECT_FALSE(w->renderingToTarget);
     w->inScene = true;
   }
+}
+
+// ------------------------------------------ targets across loads and resets
+
+namespace {
+// Flips until the window has its device back (a few frames at most).
+template <class Win>
+void flipUntilBack(Win *w) {
+  for (int i = 0; i < 10 && (i == 0 || w->deviceLost); i++)
+    w->flipBackBuffer(false);
+}
+}  // namespace
+
+TYPED_TEST(D3DVideoMemory, ALoadIntoATargetLeavesNothingToBlockAReset) {
+  typedef typename TestFixture::Picture Picture;
+  TypeParam *w = this->window;
+  d3dproxy::Record &rec = this->proxy().record;
+  std::vector<uint32_t> px = coordImage(16, 16);
+  struct Case {
+    const char *what;
+    bool begun, capture;
+  } cases[] = {{"loadPixels", false, false},
+               {"loadPixels on a begun target", true, false},
+               {"captureBackBuffer", false, true},
+               {"captureBackBuffer on a begun target", true, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Picture t;
+    ASSERT_TRUE(t.createRenderTarget(100, 30, true, true, false));
+    w->setClearColor(0, 0, 0, 1);
+    w->setWorldView(0, 0, 0, 1, true);
+    if (c.begun) {
+      t.beginRenderToTarget();
+      ASSERT_TRUE(w->renderingToTarget);
+    }
+    if (c.capture)
+      ASSERT_TRUE(t.captureBackBuffer(nullptr));
+    else
+      ASSERT_TRUE(t.loadPixels(px.data(), 16, 16, true, true));
+    // An ordinary picture now: no target surfaces, and drawing is back on
+    // the back buffer.
+    EXPECT_FALSE(t.isRenderTarget);
+    EXPECT_EQ(t.targetSurface, nullptr);
+    EXPECT_FALSE(w->renderingToTarget);
+    EXPECT_EQ(Picture::renderTargetStack.top(), nullptr);
+    t.endRenderToTarget();  // nothing to end
+    w->setWorldView(0, 0, 0, 1, true);
+    t.fillRect(0, 0, 10, 10, 1, 0, 0, 1);
+    EXPECT_EQ(at(this->grab(), 5, 5), 0x0000FFu) << std::hex << at(this->grab(), 5, 5);
+
+    // A loss: the Reset works at once and the picture still draws its pixels.
+    const int failed = rec.failedResets;
+    this->proxy().loseDevice(0);
+    flipUntilBack(w);
+    EXPECT_FALSE(w->deviceLost);
+    EXPECT_EQ(rec.failedResets, failed) << logText();
+    EXPECT_FALSE(t.isRenderTargetLost());
+    if (!c.capture) {
+      w->setWorldView(0, 0, 0, 1, true);
+      EXPECT_EQ(blitMismatches(w, t, 16, 16, 0, 0), 0);
+    }
+  }
+}
+
+TYPED_TEST(D3DVideoMemory, ATargetWhoseRebuildFailsStaysLostUntilARebuildWorks) {
+  typedef typename TestFixture::Picture Picture;
+  TypeParam *w = this->window;
+  d3dproxy::Record &rec = this->proxy().record;
+  Picture t;
+  ASSERT_TRUE(t.createRenderTarget(64, 64, true, true, false));
+  // The first reset finds video memory full: the rebuild fails.
+  this->proxy().script.targetOutOfMemory = 1000;
+  this->proxy().loseDevice(0);
+  clearLog();
+  flipUntilBack(w);
+  EXPECT_FALSE(w->deviceLost);
+  EXPECT_EQ(countInLog(this->line("out of VRAM for render target, size 64x64")), 1u)
+      << logText();
+  EXPECT_EQ(t.textureCount, 0);
+  EXPECT_TRUE(t.isRenderTarget) << "still a target, awaiting its rebuild";
+  EXPECT_TRUE(t.isRenderTargetLost());
+  EXPECT_FALSE(t.isRenderTargetLost());
+  t.beginRenderToTarget();  // nothing to draw into
+  EXPECT_FALSE(w->renderingToTarget);
+  t.endRenderToTarget();
+
+  // A second loss, with memory to spare: nothing blocks the Reset, the
+  // target is built again and reports the loss once more.
+  this->proxy().script.targetOutOfMemory = 0;
+  const int failed = rec.failedResets;
+  this->proxy().loseDevice(0);
+  flipUntilBack(w);
+  EXPECT_FALSE(w->deviceLost);
+  EXPECT_EQ(rec.failedResets, failed);
+  EXPECT_EQ(t.textureCount, 1);
+  EXPECT_NE(t.targetSurface, nullptr);
+  EXPECT_TRUE(t.isRenderTargetLost());
+  EXPECT_FALSE(t.isRenderTargetLost());
+  t.beginRenderToTarget();
+  EXPECT_TRUE(w->renderingToTarget);
+  t.fillRect(0, 0, 64, 64, 0, 1, 0, 1);
+  t.endRenderToTarget();
+  w->setWorldView(0, 0, 0, 1, true);
+  t.blitAlphaRect(0, 0, 64, 64, 0, 0);
+  EXPECT_EQ(at(this->grab(), 30, 30), 0x00FF00u) << std::hex << at(this->grab(), 30, 30);
+}
+
+TYPED_TEST(D3DVideoMemory, AFlushKeepsTheLayoutOfATiledPicture) {
+  typedef typename TestFixture::Picture Picture;
+  struct Case {
+    const char *what;
+    uint32_t maxTexture;  // the adapter's largest texture; 0: this machine's
+    int width, height;    // 0: twice the largest texture, in a strip
+  } cases[] = {{"800x600", 0, 800, 600},
+               {"800x600 on 512x512 textures", 512, 800, 600},
+               {"wider than the largest texture", 0, 0, 4}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    delete this->window;
+    this->proxy().clear();
+    this->proxy().profile.maxTexture = c.maxTexture;
+    this->window = d3dtest::openWindow<TypeParam>(W, H, 32, true);
+    TypeParam *w = this->window;
+    ASSERT_NE(w->device, nullptr);
+    if (c.maxTexture) {
+      ASSERT_EQ(w->maxTextureWidth, int(c.maxTexture));
+    }
+    const int pw = c.width ? c.width : w->maxTextureWidth * 2, ph = c.height;
+    ASSERT_TRUE(writePng("tiled.png", coordImage(pw, ph), pw, ph));
+    // The strip is laid as two pages of the largest size; the others take
+    // their default tiles.
+    const float side = float(w->maxTextureWidth);
+    GraphicTile strip[3] = {{0, 0, side, float(ph), 0, 0, 0},
+                            {side, 0, 2 * side, float(ph), 1, 0, 0},
+                            {0, 0, 0, 0, 0, 0, 0}};
+    Picture p;
+    ASSERT_TRUE(p.loadImage("tiled.png", true, true, true, K_LOAD_DECODE_AND_UPLOAD,
+                            c.width ? nullptr : strip));
+    const int tiles = p.tileCount, pages = p.textureCount;
+    ASSERT_GT(tiles, 1);
+    std::vector<float> widths(p.textureWidths, p.textureWidths + pages),
+        heights(p.textureHeights, p.textureHeights + pages);
+    auto draw = [&] {
+      w->setWorldView(0, 0, 0, 1, true);
+      p.blitRect(0, 0, float(pw), float(ph), 0, 0);
+      return this->grab();
+    };
+    const std::vector<uint32_t> before = draw();
+
+    // A target that finds video memory full once: the picture is flushed and
+    // reloaded from its file.
+    this->proxy().script.targetOutOfMemory = 1;
+    clearLog();
+    Picture target;
+    ASSERT_TRUE(target.createRenderTarget(64, 64, true, true, false));
+    EXPECT_EQ(countInLog("render target created after flushing 1 texture\n"), 1u) << logText();
+    EXPECT_EQ(p.tileCount, tiles);
+    EXPECT_EQ(p.textureCount, pages);
+    for (int i = 0; i < pages && i < p.textureCount; i++) {
+      EXPECT_NE(p.textures[i], nullptr) << i;
+      EXPECT_EQ(p.textureWidths[i], widths[i]) << i;
+      EXPECT_EQ(p.textureHeights[i], heights[i]) << i;
+      EXPECT_LE(p.textureWidths[i], float(w->maxTextureWidth)) << i;
+    }
+    EXPECT_TRUE(draw() == before);
+  }
+}
+
+TYPED_TEST(D3DVideoMemory, ScreenRectanglesAndBlitsKeepTheBlendCacheTrue) {
+  typedef typename TestFixture::Picture Picture;
+  TypeParam *w = this->window;
+  // A blue picture drawn additively: its blend pair is not the screen
+  // rectangle's.
+  std::vector<uint32_t> blue(32 * 32, rgba(0, 0, 200, 255));
+  Picture g;
+  ASSERT_TRUE(g.loadPixels(blue.data(), 32, 32, true, true));
+  g.setBlendMode(K_BLEND_ADDITIVE);
+  auto pixel = [&] { return at(this->grab(), 5, 5); };
+  // On black: the rectangle, then the picture added over it.
+  auto screenThenBlit = [&] {
+    w->setWorldView(0, 0, 0, 1, true);
+    Picture::fillScreenRect(0, 0, 64, 64, 1, 0, 0, 0.5f);
+    EXPECT_EQ(pixel(), rgba(127, 0, 0, 0)) << std::hex << pixel();
+    g.blitAlphaRect(0, 0, 32, 32, 0, 0);
+    EXPECT_EQ(pixel(), rgba(127, 0, 200, 0)) << std::hex << pixel();
+  };
+  // On black: the picture, the rectangle blended over it, the picture added
+  // again (its pair must be sent again after the rectangle's).
+  auto blitScreenBlit = [&] {
+    w->setWorldView(0, 0, 0, 1, true);
+    g.blitAlphaRect(0, 0, 32, 32, 0, 0);
+    Picture::fillScreenRect(0, 0, 64, 64, 1, 0, 0, 0.5f);
+    EXPECT_EQ(pixel(), rgba(127, 0, 100, 0)) << std::hex << pixel();
+    g.blitAlphaRect(0, 0, 32, 32, 0, 0);
+    EXPECT_EQ(pixel(), rgba(127, 0, 255, 0)) << std::hex << pixel();
+  };
+  screenThenBlit();
+  blitScreenBlit();
+  // A reset puts the device's blend states back to their defaults: the cache
+  // must not claim otherwise.
+  this->proxy().loseDevice(0);
+  flipUntilBack(w);
+  ASSERT_FALSE(w->deviceLost);
+  screenThenBlit();
+  blitScreenBlit();
 }
