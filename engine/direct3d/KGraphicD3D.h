@@ -106,6 +106,9 @@ public:
   // Before every Reset (false: render targets only) and at cleanup (true:
   // every picture).
   static void releaseAll(bool final);
+  // Frees the render targets' textures and surfaces and nothing else: no
+  // device call but the Releases, for a device whose Reset failed.
+  static void releaseTargets();
   // After every Reset: render targets are built again.
   static void restoreAll();
   // From flipBackBuffer: ends forgotten targets, resets the state cache.

@@ -106,7 +106,20 @@ void KGraphicD3DT<T>::releaseAll(bool final) {
   if (!instanceList.getFirst(&g))
     return;
   do {
-    if (final || g->isRenderTarget)
+    if (final)
+      g->freeGraphic();
+  } while (KObjectList<KGraphicD3DT>::getNext(&g));
+  if (!final)
+    releaseTargets();
+}
+
+template <class T>
+void KGraphicD3DT<T>::releaseTargets() {
+  KGraphicD3DT *g;
+  if (!instanceList.getFirst(&g))
+    return;
+  do {
+    if (g->isRenderTarget)
       g->freeGraphic();
   } while (KObjectList<KGraphicD3DT>::getNext(&g));
 }

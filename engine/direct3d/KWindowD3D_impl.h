@@ -79,13 +79,22 @@ void KWindowD3DT<T>::releaseModules(bool shadersFirst) {
   // Before every Reset attempt, not once per loss: a default-pool resource
   // made after a failed attempt (a vertex buffer, say) would make every later
   // Reset fail too. What is already released is not released again, so a
-  // repeated release only lets go of what was made since.
+  // repeated release only lets go of what was made since; and after a failed
+  // Reset the device takes no call but TestCooperativeLevel, Reset and the
+  // Releases, so the pictures then leave its state alone.
+  const bool again = modulesReleased;
+  auto pictures = [again] {
+    if (again)
+      KGraphicD3DT<T>::releaseTargets();
+    else
+      KGraphicD3DT<T>::releaseAll(false);
+  };
   if (shadersFirst) {
     KPixelShaderD3DT<T>::releaseAll(false);
     KBatchD3DT<T>::releaseAll(false);
-    KGraphicD3DT<T>::releaseAll(false);
+    pictures();
   } else {
-    KGraphicD3DT<T>::releaseAll(false);
+    pictures();
     KBatchD3DT<T>::releaseAll(false);
     KPixelShaderD3DT<T>::releaseAll(false);
   }

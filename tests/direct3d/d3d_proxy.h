@@ -48,6 +48,11 @@ struct Record {
   std::vector<uint32_t> depthSurfaceFormats;  // each CreateDepthStencilSurface's format
   int beginScenes = 0, endScenes = 0;
   int targetSwitches = 0;  // SetRenderTarget calls
+  // Between a failed Reset and one that works the device is to take no call
+  // but TestCooperativeLevel, Reset and the Releases: texture-stage and
+  // render-target changes made in that time.
+  bool unreset = false;
+  int unresetStateCalls = 0;
 };
 
 struct State {

@@ -147,6 +147,7 @@ struct Proxy {
       if (state.script.resetFailures > 0)
         state.script.resetFailures--;
       state.record.failedResets++;
+      state.record.unreset = true;
       return D3DERR_DEVICELOST;
     }
     typedef HRESULT(WINAPI * F)(Device *, D3DPRESENT_PARAMETERS *);
@@ -155,7 +156,14 @@ struct Proxy {
       state.script.notReset = false;
     else
       state.record.failedResets++;
+    state.record.unreset = FAILED(hr);
     return hr;
+  }
+  static HRESULT WINAPI setTexture(Device *self, DWORD stage, typename V::BaseTexture *texture) {
+    if (state.record.unreset)
+      state.record.unresetStateCalls++;
+    typedef HRESULT(WINAPI * F)(Device *, DWORD, typename V::BaseTexture *);
+    return devicePatch.forward<F>(slotOf(&Device::SetTexture))(self, stage, texture);
   }
   static HRESULT WINAPI present(Device *self, const RECT *a, const RECT *b, HWND w,
                                 const RGNDATA *r) {
@@ -187,6 +195,7 @@ struct Proxy {
                     reinterpret_cast<void *>(&testCooperativeLevel));
     devicePatch.set(slotOf(&Device::Reset), reinterpret_cast<void *>(&reset));
     devicePatch.set(slotOf(&Device::Present), reinterpret_cast<void *>(&present));
+    devicePatch.set(slotOf(&Device::SetTexture), reinterpret_cast<void *>(&setTexture));
     devicePatch.set(slotOf(&Device::GetDeviceCaps), reinterpret_cast<void *>(&getDeviceCaps));
     devicePatch.set(slotOf(&Device::BeginScene), reinterpret_cast<void *>(&beginScene));
     devicePatch.set(slotOf(&Device::EndScene), reinterpret_cast<void *>(&endScene));

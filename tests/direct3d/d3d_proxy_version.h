@@ -16,6 +16,7 @@ struct Version {
   typedef V_NAME(D3DCAPS) Caps;
   typedef V_NAME(D3DADAPTER_IDENTIFIER) Identifier;
   typedef V_NAME(IDirect3DTexture) Held;
+  typedef V_NAME(IDirect3DBaseTexture) BaseTexture;
   static int deviceSlots() { return impl::slotOf(&Device::V_LAST) + 1; }
 };
 typedef impl::Proxy<Version> P;
@@ -108,6 +109,8 @@ HRESULT WINAPI createDepthSurface(IDirect3DDevice9 *self, UINT w, UINT h, D3DFOR
 }
 HRESULT WINAPI setRenderTarget(IDirect3DDevice9 *self, DWORD index, IDirect3DSurface9 *target) {
   P::state.record.targetSwitches++;
+  if (P::state.record.unreset)
+    P::state.record.unresetStateCalls++;
   typedef HRESULT(WINAPI * F)(IDirect3DDevice9 *, DWORD, IDirect3DSurface9 *);
   return P::devicePatch.forward<F>(impl::slotOf(&IDirect3DDevice9::SetRenderTarget))(self, index,
                                                                                      target);
@@ -128,6 +131,8 @@ HRESULT WINAPI createDepthSurface(IDirect3DDevice8 *self, UINT w, UINT h, D3DFOR
 HRESULT WINAPI setRenderTarget(IDirect3DDevice8 *self, IDirect3DSurface8 *target,
                                IDirect3DSurface8 *depth) {
   P::state.record.targetSwitches++;
+  if (P::state.record.unreset)
+    P::state.record.unresetStateCalls++;
   typedef HRESULT(WINAPI * F)(IDirect3DDevice8 *, IDirect3DSurface8 *, IDirect3DSurface8 *);
   return P::devicePatch.forward<F>(impl::slotOf(&IDirect3DDevice8::SetRenderTarget))(self, target,
                                                                                      depth);

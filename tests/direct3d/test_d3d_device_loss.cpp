@@ -108,6 +108,7 @@ TYPED_TEST(D3DLoss, FailedResetsStayLostWithoutRestoringThenRecover) {
     EXPECT_EQ(batch.lost, 1) << i;
   }
   EXPECT_EQ(this->proxy().record.resets, 2);
+  EXPECT_EQ(this->proxy().record.unresetStateCalls, 0);
   EXPECT_EQ(countInLog(this->line("Reset returned 0x88760868 for flipBackBuffer, ERROR")), 1u);
   this->frame(w, 1, 0, 0);
   EXPECT_FALSE(w->deviceLost);
@@ -146,6 +147,9 @@ TYPED_TEST(D3DLoss, ABatchMadeAfterAFailedResetDoesNotKeepTheDeviceLost) {
     EXPECT_FALSE(w->deviceLost);
     EXPECT_EQ(rec.resets, resets + 2) << "one scripted failure, then a Reset that works";
     EXPECT_EQ(rec.failedResets, failed + 1);
+    // The release before the second attempt let go of the new batch without
+    // touching the unreset device's state.
+    EXPECT_EQ(rec.unresetStateCalls, 0);
     EXPECT_GT(rec.presents, presents);
     // Both batches were released for the Reset and made again after it.
     EXPECT_NE(during.vertexBuffer, nullptr);
