@@ -740,8 +740,13 @@ bool KWindowD3DT<T>::toggleFullScreen(bool full) {
   const bool oldCorrected = aspectCorrected, oldWidescreen = widescreen;
   const float oldScale = aspectScale;
   const int32_t oldColorDepth = colorDepth, oldRefreshRate = refreshRate;
+  const int32_t oldDepthBits = depthBits;
+  // The parameters the device ran with, its depth buffer included: no search
+  // is run again on them (one that found nothing would drop the depth buffer
+  // at the next Reset).
   auto putBack = [&]() {
     pp = oldParams;
+    depthBits = oldDepthBits;
     fullScreen = !full;
     actualX = oldActual[0];
     actualY = oldActual[1];
@@ -781,7 +786,6 @@ bool KWindowD3DT<T>::toggleFullScreen(bool full) {
       KLog::log("%scouldn't find suitable depth buffer format for backbuffer format 0x%X, ERROR",
                 P, (unsigned)pp.BackBufferFormat);
       putBack();
-      chooseDepthFormat();
       return false;
     }
   }
@@ -828,8 +832,6 @@ bool KWindowD3DT<T>::toggleFullScreen(bool full) {
     // The old mode back on the device; if even that fails the device stays
     // lost and the next flips retry it.
     putBack();
-    if (depthBuffer)
-      depthBits = chooseDepthFormat();
     if (FAILED(device->Reset(&pp))) {
       KWindowLinks::inputSetMousePosition(cursorX, cursorY);
       return false;

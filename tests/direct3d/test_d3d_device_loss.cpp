@@ -483,7 +483,10 @@ TYPED_TEST(D3DLoss, ShadersBindUnbindAndAreBoundAgainAfterAReset) {
 TYPED_TEST(D3DLoss, ToggleWithoutADepthFormatFailsBeforeTouchingTheDevice) {
   TypeParam *w = openWindow<TypeParam>(640, 480, -1, true, false, true);
   ASSERT_NE(w->device, nullptr);
-  EXPECT_GT(w->depthBits, 0);
+  const int bits = w->depthBits;
+  EXPECT_GT(bits, 0);
+  const int v = TestFixture::V::number;
+  EXPECT_TRUE(d3dproxy::hasDepthBuffer(v, w->device));
   this->proxy().profile.refusedFormats = {kd3d::FMT_D16,  kd3d::FMT_D15S1, kd3d::FMT_D24X8,
                                           kd3d::FMT_D32,  kd3d::FMT_D24S8, kd3d::FMT_D24X4S4};
   clearLog();
@@ -493,8 +496,17 @@ TYPED_TEST(D3DLoss, ToggleWithoutADepthFormatFailsBeforeTouchingTheDevice) {
   EXPECT_FALSE(w->deviceLost);
   EXPECT_EQ(this->proxy().record.resets, resets);
   EXPECT_EQ(countInLog(this->line("couldn't find suitable depth buffer format")), 1u);
+  EXPECT_EQ(w->depthBits, bits);
   this->frame(w, 0, 0, 1);
   EXPECT_TRUE(w->inScene);
+  // The refused toggle left the parameters the device runs with: the next
+  // reset (the formats still refused) keeps the depth buffer.
+  this->proxy().loseDevice(0);
+  this->frame(w, 0, 0, 1);
+  ASSERT_FALSE(w->deviceLost);
+  EXPECT_EQ(this->proxy().record.resets, resets + 1);
+  EXPECT_TRUE(d3dproxy::hasDepthBuffer(v, w->device));
+  EXPECT_EQ(w->depthBits, bits);
   delete w;
 }
 
