@@ -789,6 +789,13 @@ bool KWindowD3DT<T>::toggleFullScreen(bool full) {
       return false;
     }
   }
+  // A size the display does not offer is refused at every Reset, however long
+  // it is retried: give up before the device is touched.
+  if (full && !KWindowShared::displayOffersSize(w, h)) {
+    KLog::log("%sthe display does not offer %dx%d, continuing in windowed mode", P, w, h);
+    putBack();
+    return false;
+  }
 
   deviceLost = true;
   if (inScene) {

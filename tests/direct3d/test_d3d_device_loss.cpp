@@ -170,7 +170,9 @@ TYPED_TEST(D3DLoss, FrameRateSignChangeResetsAndActsOnTheResult) {
 }
 
 TYPED_TEST(D3DLoss, ToggleWhoseResetAlwaysFailsAnswersFalseAndKeepsTheWindow) {
-  TypeParam *w = this->open();
+  // Aspect correction asks for the desktop's own size, a mode the display
+  // offers: the refusal here is the device's.
+  TypeParam *w = openWindow<TypeParam>(640, 480, -1, true, true);
   clearLog();
   this->proxy().script.resetFailures = -1;
   const uint32_t width = w->backBufferWidth();
