@@ -1,5 +1,10 @@
 #include "KWindowShared_win32.h"
 
+#include "KWindow.h"
+
+// One class name for the game window of every back end.
+const wchar_t *getWindowClassName() { return L"__tolva_default_wclass_"; }
+
 namespace KWindowShared {
 
 bool registerWindowClass(const wchar_t *className, WNDPROC windowProc) {
