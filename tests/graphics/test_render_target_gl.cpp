@@ -437,9 +437,16 @@ TEST_F(TargetGL, VertexBatchesDrawTheirVertices) {
   quad.draw(GL_TRIANGLE_STRIP, 0, 4);  // still locked: nothing
   EXPECT_EQ(gamePixel(window, 230, 120), kBlack);
   quad.unlock();
-  quad.draw(GL_TRIANGLE_STRIP, 0, 5);  // past the end: nothing
-  quad.draw(GL_TRIANGLE_STRIP, -1, 4);
-  EXPECT_EQ(gamePixel(window, 230, 120), kBlack);
+  // Ranges outside the four vertices draw nothing, also one that starts inside
+  // and runs past the end (its first triangle would cover (250, 130)).
+  const struct {
+    int32_t first, count;
+  } outside[] = {{0, 5}, {-1, 4}, {1, 4}, {2, 3}, {4, 1}};
+  for (const auto &r : outside) {
+    quad.draw(GL_TRIANGLE_STRIP, r.first, r.count);
+    EXPECT_EQ(gamePixel(window, 230, 120), kBlack) << r.first << ", " << r.count;
+    EXPECT_EQ(gamePixel(window, 250, 130), kBlack) << r.first << ", " << r.count;
+  }
   quad.draw(GL_TRIANGLE_STRIP, 0, 4);
   const Rgba drawn{255, 128, 0, 255};
   EXPECT_EQ(gamePixel(window, 230, 101), drawn) << "game y down";
