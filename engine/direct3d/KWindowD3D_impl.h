@@ -27,10 +27,8 @@ typename D::Direct3D *createFromEntry(void *entryPoint, unsigned sdkVersion) {
   typedef typename D::Direct3D *(WINAPI * Create)(UINT);
   return reinterpret_cast<Create>(entryPoint)(sdkVersion);
 }
-// How long the fullscreen toggle waits for the device, and a picture
-// operation for a lost device to come back.
+// How long the fullscreen toggle waits for the device.
 constexpr DWORD kToggleWaitMs = 2000;
-constexpr DWORD kDeviceWaitMs = 10000;
 constexpr HRESULT kDeviceNotReset = (HRESULT)0x88760869;
 }  // namespace kd3dwindow
 
@@ -672,7 +670,7 @@ bool KWindowD3DT<T>::waitWhileDeviceLost() {
   DWORD start = GetTickCount();
   while (deviceLost || !deviceUsable()) {
     if (!device || quitRequested || !IsWindow(windowHandle) || IsIconic(windowHandle) ||
-        GetTickCount() - start > kd3dwindow::kDeviceWaitMs)
+        GetTickCount() - start > deviceWaitMs)
       return false;
     if (!waitLogged)
       KLog::log("%sdevice lost, waiting for reset", KD3DOps<T>::prefix);

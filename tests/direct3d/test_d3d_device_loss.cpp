@@ -216,6 +216,51 @@ TYPED_TEST(D3DLoss, DeviceWaitLeavesWhenTheDeviceCannotComeBack) {
   EXPECT_FALSE(unopened.waitWhileDeviceLost());
 }
 
+namespace {
+// Another window is in front until awayUntil; when the player comes back the
+// device is still lost for a few questions, then asks for a reset.
+DWORD awayUntil;
+HWND gameWindow;
+d3dproxy::State *awayProxy;
+bool cameBack;
+HWND WINAPI awayForAWhile() {
+  if (GetTickCount() < awayUntil)
+    return GetDesktopWindow();
+  if (!cameBack) {
+    cameBack = true;
+    awayProxy->loseDevice(3);
+  }
+  return gameWindow;
+}
+}  // namespace
+
+// Time behind another window does not count towards the device wait's bound:
+// a player away for longer than it comes back to a device that returns a few
+// flips later.
+TYPED_TEST(D3DLoss, DeviceWaitDoesNotCountTimeBehindAnotherWindow) {
+  TypeParam *w = this->open();
+  this->frame(w, 0, 0, 1);
+  gameWindow = w->getWindowHandle();
+  awayProxy = &this->proxy();
+  cameBack = false;
+  this->proxy().loseDevice(1000000);  // lost for as long as the player is away
+  w->deviceLost = true;
+  awayUntil = GetTickCount() + TypeParam::deviceWaitMs + 500;
+  TypeParam::foregroundWindow = &awayForAWhile;
+  // The wait while inactive sleeps on messages: a timer wakes it to look again.
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, nullptr);
+  const int resets = this->proxy().record.resets;
+  EXPECT_TRUE(w->waitWhileDeviceLost());
+  KillTimer(nullptr, timer);
+  TypeParam::foregroundWindow = &GetForegroundWindow;
+  EXPECT_TRUE(cameBack);
+  EXPECT_FALSE(w->deviceLost);
+  EXPECT_EQ(this->proxy().record.resets, resets + 1);
+  this->frame(w, 0, 1, 0);
+  EXPECT_TRUE(w->inScene);
+  delete w;
+}
+
 TYPED_TEST(D3DLoss, AdapterProfilesAtCreation) {
   const std::string P = TestFixture::B::prefix;
   struct Case {
