@@ -41,6 +41,8 @@ public:
   // it is usable again. False when it will not become usable (no device, quit
   // asked, the window gone or minimised): the caller gives up.
   bool waitWhileDeviceLost();
+  // How long, in milliseconds spent in front, that wait gives the device.
+  static constexpr DWORD deviceWaitMs = 10000;
   // The back buffer's present parameters.
   uint32_t backBufferWidth() const;
   uint32_t backBufferHeight() const;

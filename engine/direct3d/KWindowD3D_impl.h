@@ -27,10 +27,8 @@ typename D::Direct3D *createFromEntry(void *entryPoint, unsigned sdkVersion) {
   typedef typename D::Direct3D *(WINAPI * Create)(UINT);
   return reinterpret_cast<Create>(entryPoint)(sdkVersion);
 }
-// How long the fullscreen toggle waits for the device, and a picture
-// operation for a lost device to come back.
+// How long the fullscreen toggle waits for the device.
 constexpr DWORD kToggleWaitMs = 2000;
-constexpr DWORD kDeviceWaitMs = 10000;
 constexpr HRESULT kDeviceNotReset = (HRESULT)0x88760869;
 }  // namespace kd3dwindow
 
@@ -681,7 +679,7 @@ bool KWindowD3DT<T>::waitWhileDeviceLost() {
   DWORD start = GetTickCount();
   while (deviceLost || !deviceUsable()) {
     if (!device || quitRequested || !IsWindow(windowHandle) || IsIconic(windowHandle) ||
-        GetTickCount() - start > kd3dwindow::kDeviceWaitMs)
+        GetTickCount() - start > deviceWaitMs)
       return false;
     if (!waitLogged)
       KLog::log("%sdevice lost, waiting for reset", KD3DOps<T>::prefix);
@@ -749,8 +747,13 @@ bool KWindowD3DT<T>::toggleFullScreen(bool full) {
   const bool oldCorrected = aspectCorrected, oldWidescreen = widescreen;
   const float oldScale = aspectScale;
   const int32_t oldColorDepth = colorDepth, oldRefreshRate = refreshRate;
+  const int32_t oldDepthBits = depthBits;
+  // The parameters the device ran with, its depth buffer included: no search
+  // is run again on them (one that found nothing would drop the depth buffer
+  // at the next Reset).
   auto putBack = [&]() {
     pp = oldParams;
+    depthBits = oldDepthBits;
     fullScreen = !full;
     actualX = oldActual[0];
     actualY = oldActual[1];
@@ -790,9 +793,15 @@ bool KWindowD3DT<T>::toggleFullScreen(bool full) {
       KLog::log("%scouldn't find suitable depth buffer format for backbuffer format 0x%X, ERROR",
                 P, (unsigned)pp.BackBufferFormat);
       putBack();
-      chooseDepthFormat();
       return false;
     }
+  }
+  // A size the display does not offer is refused at every Reset, however long
+  // it is retried: give up before the device is touched.
+  if (full && !KWindowShared::displayOffersSize(w, h)) {
+    KLog::log("%sthe display does not offer %dx%d, continuing in windowed mode", P, w, h);
+    putBack();
+    return false;
   }
 
   deviceLost = true;
@@ -837,8 +846,6 @@ bool KWindowD3DT<T>::toggleFullScreen(bool full) {
     // The old mode back on the device; if even that fails the device stays
     // lost and the next flips retry it.
     putBack();
-    if (depthBuffer)
-      depthBits = chooseDepthFormat();
     if (FAILED(device->Reset(&pp))) {
       KWindowLinks::inputSetMousePosition(cursorX, cursorY);
       return false;

@@ -681,6 +681,10 @@ ClipBox clampClip(const ClipSurface &s, float x1, float y1, float x2, float y2) 
   }
   return b;
 }
+// Nothing of the rectangle is left: reversed, or no width or height.
+bool clipBoxEmpty(const ClipBox &b) {
+  return !(b.x2 > b.x1 && b.y2 > b.y1 && b.fx2 > b.fx1 && b.fy2 > b.fy1);
+}
 }  // namespace
 
 Scissor clipScissor(const ClipSurface &s, float x1, float y1, float x2, float y2) {
@@ -690,6 +694,9 @@ Scissor clipScissor(const ClipSurface &s, float x1, float y1, float x2, float y2
     bottom = s.actualY + s.actualHeight - b.y2;
     top = s.actualY + s.actualHeight - b.y1;
   }
+  // A negative size would be refused and leave the previous box in force.
+  if (clipBoxEmpty(b))
+    return Scissor{b.x1, bottom, 0, 0};
   return Scissor{b.x1, bottom, b.x2 - b.x1, top - bottom};
 }
 
@@ -705,7 +712,7 @@ ClipViewport clipViewport(const ClipSurface &s, float x1, float y1, float x2, fl
   v.y1 = b.fy1;
   v.x2 = b.fx2;
   v.y2 = b.fy2;
-  v.empty = !(v.width > 0 && v.height > 0 && b.fx2 > b.fx1 && b.fy2 > b.fy1);
+  v.empty = clipBoxEmpty(b);
   return v;
 }
 

@@ -286,7 +286,8 @@ struct Scissor {
 };
 // The scissor of setClipping (true, x1, y1, x2, y2): coordinates clamped to the
 // surface, truncated, scaled onto the actual rectangle when drawing into the
-// window. A reversed rectangle gives a negative size, which callers refuse.
+// window. A reversed or empty rectangle gives a box of no size: everything is
+// clipped.
 Scissor clipScissor(const ClipSurface &s, float x1, float y1, float x2, float y2);
 // The same rectangle as a Direct3D viewport, y downwards: iy * actualHeight /
 // currentHeight + actualY when drawing into the window, unmapped into a

@@ -114,8 +114,6 @@ KWindowGL::~KWindowGL() {
   cleanup();
 }
 
-const wchar_t *getWindowClassName() { return L"__tolva_default_wclass_"; }
-
 LRESULT CALLBACK KWindowGL::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return KWindowShared::gameWindowProc<KWindowGL>(hwnd, message, wParam, lParam);
 }

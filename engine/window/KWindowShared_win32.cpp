@@ -1,5 +1,10 @@
 #include "KWindowShared_win32.h"
 
+#include "KWindow.h"
+
+// One class name for the game window of every back end.
+const wchar_t *getWindowClassName() { return L"__tolva_default_wclass_"; }
+
 namespace KWindowShared {
 
 bool registerWindowClass(const wchar_t *className, WNDPROC windowProc) {
@@ -74,6 +79,17 @@ bool changeToFullScreenMode(int width, int height, int bitsPerPixel) {
 }
 
 void restoreDisplayMode() { ChangeDisplaySettingsW(nullptr, 0); }
+
+bool displayOffersSize(int width, int height) {
+  DEVMODEW mode;
+  ZeroMemory(&mode, sizeof(mode));
+  mode.dmSize = sizeof(mode);
+  mode.dmPelsWidth = (DWORD)width;
+  mode.dmPelsHeight = (DWORD)height;
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  return ChangeDisplaySettingsExW(nullptr, &mode, nullptr, CDS_TEST | CDS_FULLSCREEN, nullptr) ==
+         DISP_CHANGE_SUCCESSFUL;
+}
 
 bool fitsDesktop(int width, int height) {
   RECT frame = frameFor(kWindowedStyle, width, height);

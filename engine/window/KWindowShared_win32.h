@@ -29,6 +29,10 @@ DEVMODEW currentDisplayMode();
 // Changes to a fullscreen mode of the given size and depth; true on success.
 bool changeToFullScreenMode(int width, int height, int bitsPerPixel);
 void restoreDisplayMode();
+// The system would take a fullscreen display mode of this size (asked with
+// CDS_TEST: nothing changes). A refusal is final: the display does not offer
+// the size.
+bool displayOffersSize(int width, int height);
 // A windowed game window of this client size fits the primary display.
 bool fitsDesktop(int width, int height);
 // Releases any clip, then confines the cursor to the rectangle.

@@ -12,6 +12,8 @@ void releaseHeld9();
 void releaseHeld8();
 bool lightEnabled9(void *device, int index);
 bool lightEnabled8(void *device, int index);
+bool hasDepthBuffer9(void *device);
+bool hasDepthBuffer8(void *device);
 
 State &state(int version) { return version == 9 ? state9() : state8(); }
 void install(int version, bool on) { version == 9 ? install9(on) : install8(on); }
@@ -21,5 +23,8 @@ bool holdDefaultPoolBuffer(int version, void *device) {
 void releaseHeld(int version) { version == 9 ? releaseHeld9() : releaseHeld8(); }
 bool lightEnabled(int version, void *device, int index) {
   return version == 9 ? lightEnabled9(device, index) : lightEnabled8(device, index);
+}
+bool hasDepthBuffer(int version, void *device) {
+  return version == 9 ? hasDepthBuffer9(device) : hasDepthBuffer8(device);
 }
 }  // namespace d3dproxy

@@ -76,5 +76,7 @@ bool holdDefaultPoolBuffer(int version, void *device);
 void releaseHeld(int version);
 // Whether light index is enabled on the device.
 bool lightEnabled(int version, void *device, int index);
+// Whether the device has a depth-stencil surface (its automatic depth buffer).
+bool hasDepthBuffer(int version, void *device);
 
 }  // namespace d3dproxy

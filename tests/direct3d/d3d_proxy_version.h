@@ -194,4 +194,13 @@ bool V_NAME(lightEnabled)(void *device, int index) {
   return on != FALSE;
 }
 
+bool V_NAME(hasDepthBuffer)(void *device) {
+  V_NAME(IDirect3DSurface) *depth = nullptr;
+  const bool has =
+      SUCCEEDED(static_cast<Version::Device *>(device)->GetDepthStencilSurface(&depth)) && depth;
+  if (depth)
+    depth->Release();
+  return has;
+}
+
 }  // namespace d3dproxy

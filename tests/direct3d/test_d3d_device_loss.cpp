@@ -212,7 +212,9 @@ TYPED_TEST(D3DLoss, FrameRateSignChangeResetsAndActsOnTheResult) {
 }
 
 TYPED_TEST(D3DLoss, ToggleWhoseResetAlwaysFailsAnswersFalseAndKeepsTheWindow) {
-  TypeParam *w = this->open();
+  // Aspect correction asks for the desktop's own size, a mode the display
+  // offers: the refusal here is the device's.
+  TypeParam *w = openWindow<TypeParam>(640, 480, -1, true, true);
   clearLog();
   this->proxy().script.resetFailures = -1;
   const uint32_t width = w->backBufferWidth();
@@ -254,6 +256,51 @@ TYPED_TEST(D3DLoss, DeviceWaitLeavesWhenTheDeviceCannotComeBack) {
   delete w;
   TypeParam unopened(false);
   EXPECT_FALSE(unopened.waitWhileDeviceLost());
+}
+
+namespace {
+// Another window is in front until awayUntil; when the player comes back the
+// device is still lost for a few questions, then asks for a reset.
+DWORD awayUntil;
+HWND gameWindow;
+d3dproxy::State *awayProxy;
+bool cameBack;
+HWND WINAPI awayForAWhile() {
+  if (GetTickCount() < awayUntil)
+    return GetDesktopWindow();
+  if (!cameBack) {
+    cameBack = true;
+    awayProxy->loseDevice(3);
+  }
+  return gameWindow;
+}
+}  // namespace
+
+// Time behind another window does not count towards the device wait's bound:
+// a player away for longer than it comes back to a device that returns a few
+// flips later.
+TYPED_TEST(D3DLoss, DeviceWaitDoesNotCountTimeBehindAnotherWindow) {
+  TypeParam *w = this->open();
+  this->frame(w, 0, 0, 1);
+  gameWindow = w->getWindowHandle();
+  awayProxy = &this->proxy();
+  cameBack = false;
+  this->proxy().loseDevice(1000000);  // lost for as long as the player is away
+  w->deviceLost = true;
+  awayUntil = GetTickCount() + TypeParam::deviceWaitMs + 500;
+  TypeParam::foregroundWindow = &awayForAWhile;
+  // The wait while inactive sleeps on messages: a timer wakes it to look again.
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, nullptr);
+  const int resets = this->proxy().record.resets;
+  EXPECT_TRUE(w->waitWhileDeviceLost());
+  KillTimer(nullptr, timer);
+  TypeParam::foregroundWindow = &GetForegroundWindow;
+  EXPECT_TRUE(cameBack);
+  EXPECT_FALSE(w->deviceLost);
+  EXPECT_EQ(this->proxy().record.resets, resets + 1);
+  this->frame(w, 0, 1, 0);
+  EXPECT_TRUE(w->inScene);
+  delete w;
 }
 
 TYPED_TEST(D3DLoss, AdapterProfilesAtCreation) {
@@ -525,7 +572,10 @@ TYPED_TEST(D3DLoss, ShadersBindUnbindAndAreBoundAgainAfterAReset) {
 TYPED_TEST(D3DLoss, ToggleWithoutADepthFormatFailsBeforeTouchingTheDevice) {
   TypeParam *w = openWindow<TypeParam>(640, 480, -1, true, false, true);
   ASSERT_NE(w->device, nullptr);
-  EXPECT_GT(w->depthBits, 0);
+  const int bits = w->depthBits;
+  EXPECT_GT(bits, 0);
+  const int v = TestFixture::V::number;
+  EXPECT_TRUE(d3dproxy::hasDepthBuffer(v, w->device));
   this->proxy().profile.refusedFormats = {kd3d::FMT_D16,  kd3d::FMT_D15S1, kd3d::FMT_D24X8,
                                           kd3d::FMT_D32,  kd3d::FMT_D24S8, kd3d::FMT_D24X4S4};
   clearLog();
@@ -535,8 +585,17 @@ TYPED_TEST(D3DLoss, ToggleWithoutADepthFormatFailsBeforeTouchingTheDevice) {
   EXPECT_FALSE(w->deviceLost);
   EXPECT_EQ(this->proxy().record.resets, resets);
   EXPECT_EQ(countInLog(this->line("couldn't find suitable depth buffer format")), 1u);
+  EXPECT_EQ(w->depthBits, bits);
   this->frame(w, 0, 0, 1);
   EXPECT_TRUE(w->inScene);
+  // The refused toggle left the parameters the device runs with: the next
+  // reset (the formats still refused) keeps the depth buffer.
+  this->proxy().loseDevice(0);
+  this->frame(w, 0, 0, 1);
+  ASSERT_FALSE(w->deviceLost);
+  EXPECT_EQ(this->proxy().record.resets, resets + 1);
+  EXPECT_TRUE(d3dproxy::hasDepthBuffer(v, w->device));
+  EXPECT_EQ(w->depthBits, bits);
   delete w;
 }
 

@@ -1,7 +1,8 @@
 // Fullscreen Direct3D windows on desktops of their own size: the letterbox
 // layout, bars and brightness on the screen next to the OpenGL window's frame
-// of the same content, the fullscreen toggle both ways, the Direct3D 8 window
-// losing the foreground, and a 16-bit desktop.
+// of the same content, the fullscreen toggle both ways and to a mode the
+// display does not offer, the Direct3D 8 window losing the foreground, and a
+// 16-bit desktop.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -302,4 +303,53 @@ TYPED_TEST(D3DFullScreen, GpuWaitEndsWhenTheGpuNeverAnswers) {
   EXPECT_EQ(proxy.record.queryPolls, after);
   delete w;
   d3dproxy::install(9, false);
+}
+
+// A display that offers only its own size (Xvfb): the game-size mode is
+// refused by the system, which no retry changes. The toggle gives up before
+// the device is touched, the window stays windowed and draws on, and a later
+// toggle to a mode the display has still works.
+TYPED_TEST(D3DFullScreen, ModeTheDisplayDoesNotOfferIsRefusedAtOnce) {
+  if (desktopIs(640, 480))
+    GTEST_SKIP() << "needs a desktop other than the game's size";
+  d3dproxy::State &proxy = d3dproxy::state(Number<TypeParam>::value);
+  proxy.clear();
+  d3dproxy::install(Number<TypeParam>::value, true);
+  TypeParam *w = this->open(640, 480, true, false);
+  ASSERT_NE(w->device, nullptr);
+  this->frame(w, 0, 0, 1);
+  clearLog();
+  const int resets = proxy.record.resets;
+  EXPECT_FALSE(w->toggleFullScreen(true));
+  EXPECT_EQ(proxy.record.resets, resets);
+  EXPECT_EQ(countInLog(this->line("the display does not offer 640x480, continuing in windowed mode")),
+            1u);
+  EXPECT_EQ(countInLog("waiting for device"), 0u);
+  EXPECT_FALSE(w->fullScreen);
+  EXPECT_FALSE(w->deviceLost);
+  EXPECT_EQ(w->backBufferWidth(), 640u);
+  EXPECT_EQ(w->actualWidth, 640);
+  EXPECT_FALSE(w->aspectCorrected);
+  this->frame(w, 0, 0, 1);
+  w->setClearColor(0, 1, 0, 1);
+  w->setWorldView(0, 0, 0, 1, true);
+  EXPECT_EQ(backBufferPixel(w, 320, 240), (Rgb{0, 255, 0}));
+  w->flipBackBuffer(false);
+  EXPECT_FALSE(w->deviceLost);
+
+  // With aspect correction the mode is the desktop's own, which the display
+  // has.
+  w->setAspectCorrection(true);
+  EXPECT_TRUE(w->toggleFullScreen(true));
+  EXPECT_TRUE(w->fullScreen);
+  EXPECT_FALSE(w->deviceLost);
+  EXPECT_EQ(proxy.record.resets, resets + 1);
+  EXPECT_EQ(w->backBufferWidth(), (uint32_t)GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(w->backBufferHeight(), (uint32_t)GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_TRUE(w->toggleFullScreen(false));
+  EXPECT_FALSE(w->fullScreen);
+  this->frame(w, 0, 0, 1);
+  EXPECT_TRUE(w->inScene);
+  delete w;
+  d3dproxy::install(Number<TypeParam>::value, false);
 }

@@ -58,6 +58,9 @@ TYPED_TEST(D3DWindow, CreatesTheDeviceAndLogsWhatItFound) {
   EXPECT_FALSE(w->deviceLost);
   EXPECT_TRUE(IsWindow(w->getWindowHandle()));
   EXPECT_TRUE(w->hasFocus());
+  wchar_t className[64];
+  GetClassNameW(w->getWindowHandle(), className, 64);
+  EXPECT_STREQ(className, L"__tolva_default_wclass_");  // every back end's
   EXPECT_EQ(TestFixture::B::Module::currentWindow, w);
   EXPECT_EQ(TestFixture::B::Module::currentDevice, w->device);
   // Windowed: the desktop's format (24-bit Xvfb: X8R8G8B8), no format search.

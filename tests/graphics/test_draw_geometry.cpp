@@ -737,8 +737,10 @@ TEST(View, ClippingScissor) {
       {{640, 480, 0, 0, 640, 480, false}, 100.7f, 50.2f, 200.9f, 150.5f, {100, 330, 100, 100}},
       // Into a render target: no mapping, rows upright.
       {{256, 128, 0, 0, 640, 480, true}, 10, 20, 30, 60, {10, 20, 20, 40}},
-      // Reversed: a negative size (refused by the device).
-      {{640, 480, 0, 0, 640, 480, false}, 200, 0, 100, 10, {200, 470, -100, 10}},
+      // Reversed or empty: no size, so everything is clipped.
+      {{640, 480, 0, 0, 640, 480, false}, 200, 0, 100, 10, {200, 470, 0, 0}},
+      {{640, 480, 0, 0, 640, 480, false}, 0, 50, 100, 20, {0, 460, 0, 0}},
+      {{256, 128, 0, 0, 640, 480, true}, 10, 20, 10, 60, {10, 20, 0, 0}},
       // Not a number counts as 0.
       {{640, 480, 0, 0, 640, 480, false}, NAN, 0, 10, 10, {0, 470, 10, 10}},
       // A surface of no size divides by nothing.

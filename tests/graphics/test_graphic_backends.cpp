@@ -350,3 +350,57 @@ TYPED_TEST(Pictures, NestedTargetsDrawTheSameScene) {
   }
   EXPECT_EQ(bad, 0);
 }
+
+// A clipping rectangle keeps drawing inside it; a reversed or empty one clips
+// everything, whatever rectangle was in force before, until clipping is
+// switched off or a valid rectangle is set.
+TYPED_TEST(Pictures, ClippingRectangles) {
+  typedef typename TypeParam::Picture Picture;
+  struct Rect {
+    float x1, y1, x2, y2;
+  };
+  struct Case {
+    const char *what;
+    std::vector<Rect> before;  // set first, in this order
+    Rect clip;
+    int x1, y1, x2, y2;  // what the fill covers; x1 == x2: nothing
+  } cases[] = {
+      {"ordinary", {}, {100, 100, 200, 150}, 100, 100, 200, 150},
+      {"clamped to the game area", {}, {-10, -20, 50, 40}, 0, 0, 50, 40},
+      {"reversed x", {{100, 100, 300, 300}}, {300, 120, 50, 400}, 0, 0, 0, 0},
+      {"reversed y", {{100, 100, 300, 300}}, {120, 300, 400, 200}, 0, 0, 0, 0},
+      {"no width", {{100, 100, 300, 300}}, {200, 100, 200, 250}, 0, 0, 0, 0},
+      {"no height", {{100, 100, 300, 300}}, {100, 200, 250, 200}, 0, 0, 0, 0},
+      {"reversed, then a valid one", {{100, 100, 300, 300}, {300, 300, 100, 100}},
+       {20, 30, 60, 70}, 20, 30, 60, 70},
+  };
+  const uint32_t red = rgba(255, 0, 0, 255), black = rgba(0, 0, 0, 255);
+  Picture g;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    this->window->setWorldView(0, 0, 0, 1, true);
+    for (const Rect &r : c.before)
+      this->window->setClipping(true, r.x1, r.y1, r.x2, r.y2);
+    this->window->setClipping(true, c.clip.x1, c.clip.y1, c.clip.x2, c.clip.y2);
+    g.fillRect(0, 0, W, H, 1, 0, 0, 1);
+    const std::vector<uint32_t> got = this->grab();
+    int bad = 0;
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        const bool inside = x >= c.x1 && x < c.x2 && y >= c.y1 && y < c.y2;
+        const uint32_t w = inside ? red : black;
+        const uint32_t p = got[size_t(y) * W + x];
+        if (closeTo(p, channel(w, 0), channel(w, 1), channel(w, 2)))
+          continue;
+        if (bad++ < 3)
+          ADD_FAILURE() << "at (" << x << ", " << y << ") got " << std::hex << p << " want " << w;
+      }
+    EXPECT_EQ(bad, 0);
+    // Switched off, the whole game area is drawn again.
+    this->window->setClipping(false, 0, 0, 0, 0);
+    g.fillRect(0, 0, W, H, 0, 0, 1, 1);
+    const std::vector<uint32_t> all = this->grab();
+    EXPECT_TRUE(closeTo(all[size_t(H - 1) * W + W - 1], 0, 0, 255));
+    EXPECT_TRUE(closeTo(all[size_t(200) * W + 200], 0, 0, 255));
+  }
+}

@@ -1,6 +1,7 @@
 // OpenGL render targets, back-buffer capture, fragment programs and vertex
 // batches drawn for real: each case draws into pbuffers or the back buffer
-// and reads the pixels back. The targets drawn into have no alpha: under
+// and reads the pixels back, on a windowed window and (on desktops of another
+// shape) a letterboxed fullscreen one. The targets drawn into have no alpha: under
 // Wine, binding a 32-bit pbuffer as a texture ends the process with an X
 // error from Mesa's software renderer (BadMatch in its image upload), so
 // alpha targets are only built here, never drawn into.
@@ -437,9 +438,16 @@ TEST_F(TargetGL, VertexBatchesDrawTheirVertices) {
   quad.draw(GL_TRIANGLE_STRIP, 0, 4);  // still locked: nothing
   EXPECT_EQ(gamePixel(window, 230, 120), kBlack);
   quad.unlock();
-  quad.draw(GL_TRIANGLE_STRIP, 0, 5);  // past the end: nothing
-  quad.draw(GL_TRIANGLE_STRIP, -1, 4);
-  EXPECT_EQ(gamePixel(window, 230, 120), kBlack);
+  // Ranges outside the four vertices draw nothing, also one that starts inside
+  // and runs past the end (its first triangle would cover (250, 130)).
+  const struct {
+    int32_t first, count;
+  } outside[] = {{0, 5}, {-1, 4}, {1, 4}, {2, 3}, {4, 1}};
+  for (const auto &r : outside) {
+    quad.draw(GL_TRIANGLE_STRIP, r.first, r.count);
+    EXPECT_EQ(gamePixel(window, 230, 120), kBlack) << r.first << ", " << r.count;
+    EXPECT_EQ(gamePixel(window, 250, 130), kBlack) << r.first << ", " << r.count;
+  }
   quad.draw(GL_TRIANGLE_STRIP, 0, 4);
   const Rgba drawn{255, 128, 0, 255};
   EXPECT_EQ(gamePixel(window, 230, 101), drawn) << "game y down";
@@ -478,4 +486,58 @@ TEST(ShaderModuleGL, ForgetsAWindowThatIsGone) {
   shader.setConstant(0, v);
   KPixelShaderGL::unbind();
   EXPECT_FALSE(shader.create());
+}
+
+// On a letterboxed fullscreen window (a desktop of another shape than the
+// game's), ending a target gives the window back its viewport and scissor on
+// the actual rectangle, bars and offset included.
+TEST(TargetOnALetterbox, EndingATargetRestoresTheLetterboxedViewport) {
+  KWindowGL *w = static_cast<KWindowGL *>(createWindow(K_RENDERER_OPENGL, false));
+  w->setAspectCorrection(true);
+  ASSERT_TRUE(w->createGameWindow(W, H, -1, false, "Tobrel letterboxed targets"));
+  if (!w->fullScreen || !w->aspectCorrected || (w->actualX == 0 && w->actualY == 0)) {
+    delete w;
+    GTEST_SKIP() << "needs a desktop whose shape is not the game's";
+  }
+  ASSERT_TRUE(w->renderTargetsSupported);
+  const int ax = w->actualX, ay = w->actualY, aw = w->actualWidth, ah = w->actualHeight;
+  // A game pixel's centre in window pixels, rows counted from the bottom.
+  auto windowPixel = [&](int gx, int gy) {
+    glReadBuffer(GL_BACK);
+    Rgba c = surfacePixel(ax + int((gx + 0.5f) * aw / W),
+                          ay + ah - 1 - int((gy + 0.5f) * ah / H));
+    c.a = 255;
+    return c;
+  };
+  KGraphicGL target, paint;
+  ASSERT_TRUE(target.createRenderTarget(64, 64, true, false, false));
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  target.beginRenderToTarget();
+  paint.fillRect(0, 0, 64, 64, 0, 1, 0, 1);
+  target.endRenderToTarget();
+
+  GLint viewport[4], scissor[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glGetIntegerv(GL_SCISSOR_BOX, scissor);
+  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{ax, ay, aw, ah}));
+  EXPECT_EQ(std::vector<GLint>(scissor, scissor + 4), (std::vector<GLint>{ax, ay, aw, ah}));
+  EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+  EXPECT_FALSE(w->renderingToTarget);
+
+  // The game area drawn where it belongs, the target blitted at its corner.
+  paint.fillRect(0, 0, W, H, 1, 0, 0, 1);
+  target.blitRect(0, 0, 64, 64, 0, 0);
+  EXPECT_EQ(windowPixel(10, 10), kGreen);
+  EXPECT_EQ(windowPixel(60, 60), kGreen);
+  EXPECT_EQ(windowPixel(70, 10), kRed);
+  EXPECT_EQ(windowPixel(W - 1, H - 1), kRed);
+  EXPECT_EQ(windowPixel(0, H - 1), kRed);
+  // The bars stay black.
+  const Rgba bar = ax > 0 ? surfacePixel(ax / 2, ay + ah / 2) : surfacePixel(ax + aw / 2, ay / 2);
+  EXPECT_EQ((Rgba{bar.r, bar.g, bar.b, 255}), kBlack);
+  w->flipBackBuffer(false);
+  delete w;
 }
