@@ -56,6 +56,7 @@ void GamePlayHooks::openInGameMenu() { game.menu.setScreen(GUI_IN_GAME_MENU); }
 void GamePlayHooks::closeInGameMenu() { game.menu.close(); }
 bool GamePlayHooks::updateInGameButton() { return game.menu.updateInGameButton(); }
 bool GamePlayHooks::inGameButtonHover() const { return game.menu.inGameButtonHover; }
+bool GamePlayHooks::inGameButtonAt(int x, int y) const { return game.menu.inGameButtonAt(x, y); }
 void GamePlayHooks::levelSolved() { game.levelSolved(); }
 void GamePlayHooks::restartLevel() { game.restartLevel(); }
 
@@ -169,6 +170,9 @@ bool Game::step() {
     // after the in-game menu closed) must still be seen as released, or the
     // next press would pass for the same held one.
     if (!KInput::isLeftButtonDown()) keyLatches.leftButton = 0;
+    // A menu built since the park was asked for has put the pointer on its
+    // selected button: it stays there.
+    display.finishParking(menu.screen == GUI_NONE);
   }
   if (display.window) {
     display.window->flipBackBuffer(true);

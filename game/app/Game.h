@@ -52,6 +52,7 @@ class GamePlayHooks : public PlayHooks {
   void closeInGameMenu() override;
   bool updateInGameButton() override;
   bool inGameButtonHover() const override;
+  bool inGameButtonAt(int x, int y) const override;
   void levelSolved() override;
   void restartLevel() override;
 

@@ -112,7 +112,21 @@ void GameDisplay::drawBackground() {
   if (KGraphic* g = sheets[SHEET_BACKGROUND]) g->blitRect(0, 0, 640, 480, 0, 0, false, false);
 }
 
-void GameDisplay::parkPointer() { KInput::setMousePosition(640, 480); }
+// The park spot is just outside the client area. Under Wine, a left button
+// released after the pointer was moved out of the window while it was held
+// is never reported: the button would read as held until the player's next
+// press ends, and that press (the next click on the board) would be lost.
+// A park asked for while the button is held therefore waits for its release.
+void GameDisplay::parkPointer() {
+  parkPending = KInput::isLeftButtonDown();
+  if (!parkPending) KInput::setMousePosition(640, 480);
+}
+
+void GameDisplay::finishParking(bool stillWanted) {
+  if (!parkPending || KInput::isLeftButtonDown()) return;
+  parkPending = false;
+  if (stillWanted) KInput::setMousePosition(640, 480);
+}
 
 void GameDisplay::blitStretched(float sx1, float sy1, float sx2, float sy2, float dx1, float dy1, float dx2,
                                 float dy2, float alpha, float angle, float cx, float cy) {

@@ -50,7 +50,13 @@ class GameDisplay {
                      float zoom = 1.0f);
   void drawPanel();
   void drawBackground();
+  // Moves the system pointer out of the way, to (640, 480); with the left
+  // button held, once it is released (finishParking).
   void parkPointer();
+  // Called once a frame: does a waiting park once the left button is up,
+  // unless the pointer is no longer to go (stillWanted false drops it).
+  void finishParking(bool stillWanted);
+  bool parkPending = false;
   void blitStretched(float sx1, float sy1, float sx2, float sy2, float dx1, float dy1, float dx2, float dy2,
                      float alpha, float angle, float cx, float cy);
   // A rectangle of a sheet drawn as it is (keyed and blended).

@@ -16,6 +16,7 @@ void Board::enterLevel() {
   undo.reset();
   playState.eyes.reset();
   exitEnded_ = false;
+  menuButtonPressed_ = false;
 }
 
 void Board::cancelAnimations() {
@@ -31,6 +32,8 @@ bool Board::logicStep() {
       ++events.menuCloses;
       hooks.closeInGameMenu();
     }
+    // Paused: the menu is open already, or the level is being left.
+    menuButtonPressed_ = false;
     return true;
   }
   MovingBlock& block = playState.movingBlock;
@@ -52,11 +55,14 @@ bool Board::logicStep() {
                 input.isKeyDown(EngineKey::Control2);
     if (KeyLatches::edge(keyLatches.menuKeys, held)) {
       ++events.menuOpens;
+      menuButtonPressed_ = false;
       hooks.openInGameMenu();
       return false;
     }
   }
-  if (hooks.updateInGameButton() && !hooks.menuOpen()) {
+  const bool clicked = hooks.updateInGameButton() || menuButtonPressed_;
+  menuButtonPressed_ = false;
+  if (clicked && !hooks.menuOpen()) {
     ++events.menuOpens;
     hooks.openInGameMenu();
     sounds.playUnlessPlaying(SOUND_CLICK);
@@ -97,8 +103,15 @@ void Board::pointerFrame() {
     if (undo.hoverTest(int16_t(px), int16_t(py), sounds)) {
       pointer.style = 0;
       if (click) mouse.undo(*this);
-    } else if (hooks.inGameButtonHover()) {
+    } else if (hooks.inGameButtonHover() || hooks.inGameButtonAt(px, py)) {
       pointer.style = 0;
+      // The button shares the left-button latch with the board, and the
+      // logic looks at it only while the mouse is at rest and before the
+      // board is drawn. A press that went down while the mouse was busy, or
+      // after this frame's logic had looked, reaches the latch here first:
+      // it is the button's all the same, and opens the menu as soon as the
+      // logic can.
+      if (click && hooks.inGameButtonAt(px, py)) menuButtonPressed_ = true;
     } else {
       int cx = px / 32, cy = py / 32;
       HintCode v = playState.grids.at(cx, cy);

@@ -46,6 +46,9 @@ class PlayHooks {
   // The in-game menu button's update (hover, sound, click); true on a click.
   virtual bool updateInGameButton() { return false; }
   virtual bool inGameButtonHover() const { return false; }
+  // Whether the in-game menu button is at this pointer position now (the
+  // hover flag is only refreshed when the logic looks at the button).
+  virtual bool inGameButtonAt(int /*x*/, int /*y*/) const { return false; }
   // The exit spin has ended: mark solved, open the solved dialog.
   virtual void levelSolved() {}
   // R in play: start the transition that re-enters the level.
@@ -137,6 +140,9 @@ class Board {
 
  private:
   bool exitEnded_ = false;
+  // A press on the in-game menu button that the pointer saw first, kept
+  // until a logic step can open the menu.
+  bool menuButtonPressed_ = false;
 };
 
 // Services for a board without a screen: scripted input, sounds that record

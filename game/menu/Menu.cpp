@@ -108,16 +108,19 @@ void Menu::flipHelpPage(bool back) {
 
 bool Menu::updateInGameButton() {
   if (!game) return false;
-  const int16_t mx = int16_t(game->input().mouseX()), my = int16_t(game->input().mouseY());
-  const bool inside = inGameButtonPos.x <= mx && mx < inGameButtonPos.x + 40 &&
-                      inGameButtonPos.y < my && my < inGameButtonPos.y + 41;
-  if (!inside) {
+  if (!inGameButtonAt(game->input().mouseX(), game->input().mouseY())) {
     inGameButtonHover = false;
     return false;
   }
   if (!inGameButtonHover) game->playSound(SOUND_ROLLOVER);
   inGameButtonHover = true;
   return KeyLatches::edge(game->latches().leftButton, game->input().isLeftButtonDown());
+}
+
+bool Menu::inGameButtonAt(int x, int y) const {
+  const int16_t mx = int16_t(x), my = int16_t(y);
+  return inGameButtonPos.x <= mx && mx < inGameButtonPos.x + 40 && inGameButtonPos.y < my &&
+         my < inGameButtonPos.y + 41;
 }
 
 void Menu::drawInGameButton() {

@@ -39,6 +39,8 @@ class Menu {
 
   // The in-game menu button of the play screen.
   bool updateInGameButton();
+  // Whether the point (game pixels) is on the in-game menu button.
+  bool inGameButtonAt(int x, int y) const;
   void drawInGameButton();
 
   // Panels and texts of the current screen (drawn before the buttons).

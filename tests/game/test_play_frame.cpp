@@ -31,9 +31,94 @@ class ButtonHooks : public HeadlessHooks {
   }
 };
 
+// The in-game menu button as the menu answers it: at (590..629, 433..472)
+// of the game screen, pressed on an edge of the board's own left-button
+// latch, looked at only when the board's logic asks.
+class MenuButtonHooks : public HeadlessHooks {
+ public:
+  ScriptedInput* input = nullptr;
+  Board* board = nullptr;
+  bool hover = false;
+  int clicks = 0;
+  bool inGameButtonAt(int x, int y) const override { return x >= 590 && x < 630 && y > 432 && y < 473; }
+  bool inGameButtonHover() const override { return hover; }
+  bool updateInGameButton() override {
+    hover = inGameButtonAt(input->x, input->y);
+    bool c = hover && KeyLatches::edge(board->keyLatches.leftButton, input->isLeftButtonDown());
+    clicks += c;
+    return c;
+  }
+};
+
 }  // namespace
 
 using PlayFrameTest = BoardTest;
+
+// The game polls the button in the logic (before the board is drawn) and
+// again in the pointer's frame (after it), through one latch. However the
+// press falls, while the mouse rests, walks a clicked path or turns a door,
+// and however long it is held, the menu opens once; a press on the button
+// never acts on the board cell beneath it.
+TEST_F(PlayFrameTest, EveryPressOnTheMenuButtonOpensTheMenuOnce) {
+  enum Doing { RESTING, WALKING, TURNING };
+  const char* doingName[] = {"resting", "walking", "turning a door"};
+  std::vector<std::string> rows(15, std::string(20, '.'));
+  for (int x = 0; x < 20; ++x) rows[0][size_t(x)] = rows[14][size_t(x)] = '#';
+  for (int y = 0; y < 15; ++y) rows[size_t(y)][0] = rows[size_t(y)][19] = '#';
+  rows[5][5] = 'P';
+  rows[4][5] = '^';
+  rows[4][4] = 'M';
+  const LevelRecord level = levelFromMap(rows);  // (18, 13), under the button, is open floor
+  for (Doing doing : {RESTING, WALKING, TURNING})
+    for (int held : {1, 8})
+      for (bool afterLogic : {false, true}) {
+        SCOPED_TRACE(std::string(doingName[doing]) + ", held " + std::to_string(held) +
+                     (afterLogic ? " frames, down after the logic looked" : " frames"));
+        MenuButtonHooks hooks;
+        input.releaseAll();
+        Board b(input, sounds, hb.random, hooks);
+        hooks.input = &input;
+        hooks.board = &b;
+        b.levelSet.records.assign(1, level);
+        b.enterLevel();
+        b.frame();
+        int endX = 4, endY = 4;
+        if (doing == WALKING) {
+          input.x = 12 * 32 + 16, input.y = 3 * 32 + 16;  // up one cell, then along row 3
+          input.left = true;
+          b.frame();
+          input.left = false;
+          b.frame();
+          endX = 12, endY = 3;
+        } else if (doing == TURNING) {
+          ASSERT_TRUE(b.move(Direction::Right));
+          endX = 5;
+        }
+        ASSERT_EQ(b.mouse.hasAction(), doing != RESTING);
+        input.x = 610, input.y = 452;
+        if (afterLogic) {
+          b.logicFrame();
+          input.left = true;
+          b.pointerFrame();
+        } else {
+          input.left = true;
+          b.frame();
+        }
+        for (int i = 1; i < held; ++i) b.frame();
+        input.left = false;
+        for (int i = 0; i < 200 && !hooks.inGameMenu; ++i) b.frame();
+        EXPECT_TRUE(hooks.inGameMenu) << "the press was lost";
+        EXPECT_EQ(b.events.menuOpens, 1);
+        EXPECT_EQ(sounds.plays[SOUND_CLICK], 1);
+        sounds = RecordingSounds();
+        EXPECT_EQ(b.mouse.x, endX) << "the mouse went elsewhere";
+        EXPECT_EQ(b.mouse.y, endY);
+        // Closed again, the menu stays closed: the press is not kept.
+        hooks.inGameMenu = false;
+        for (int i = 0; i < 5; ++i) b.frame();
+        EXPECT_FALSE(hooks.inGameMenu) << "opened twice by one press";
+      }
+}
 
 TEST_F(PlayFrameTest, MenuKeysOpenTheMenuWhichPausesTheBoardUntilARightClick) {
   play({"#######", "#M....#", "#######"});

@@ -15,9 +15,13 @@
 namespace {
 
 // The scripted devices: the pointer in client pixels and the held virtual keys.
+// They answer as Wine does: when the program moves the pointer out of its
+// window while the left button is held, the release that follows is never
+// reported, and the button reads as held until the next press is released.
 struct Devices {
   int x = 0, y = 0;
   bool held[256] = {};
+  bool releaseLost = false;
 } devices;
 
 void* nativeWindow(KWindow*) { return nullptr; }
@@ -29,6 +33,8 @@ bool getCursor(void*, int* x, int* y) {
 void setCursor(void*, int x, int y) {
   devices.x = x;
   devices.y = y;
+  const bool outside = x < 0 || y < 0 || x >= 640 || y >= 480;
+  if (outside && devices.held[1]) devices.releaseLost = true;
 }
 int asyncKeyState(int vk) { return vk >= 0 && vk < 256 && devices.held[vk] ? 0x8000 : 0; }
 
@@ -148,14 +154,20 @@ class GameStep : public ::testing::Test {
     return quit;
   }
   void press(int vk) { devices.held[vk] = true; }
-  void release(int vk) { devices.held[vk] = false; }
+  void release(int vk) {
+    if (vk == VK_LEFT_BUTTON && devices.releaseLost) {
+      devices.releaseLost = false;  // not reported: still reads as held
+      return;
+    }
+    devices.held[vk] = false;
+  }
   void pointAt(int x, int y) { devices.x = x, devices.y = y; }
-  // A click at (x, y): the button held for three frames, then released.
-  void click(int x, int y) {
+  // A click at (x, y): the button held for some frames, then released.
+  void click(int x, int y, int held = 3, int vk = VK_LEFT_BUTTON) {
     pointAt(x, y);
-    press(VK_LEFT_BUTTON);
-    frames(3);
-    release(VK_LEFT_BUTTON);
+    press(vk);
+    frames(held);
+    release(vk);
     frames(1);
   }
   // Runs frames until the transition has finished (bounded).
@@ -255,17 +267,22 @@ TEST_F(GameStep, OptionsEntryClampsTheSpareLevel) {
 }
 
 // After the in-game menu is closed (by a click on "back to the game", by
-// Return) or the level restarted with R, the pointer is parked outside the
-// board. The next press must count even when the pointer comes back and
-// the button goes down within one frame, on the board and on the menu
-// button alike.
+// Return or Escape) or the level restarted with R, the pointer is parked
+// outside the board; a right click closes it where the pointer is. The next
+// press must count even when the pointer comes back and the button goes down
+// within one frame, on the board and on the menu button alike, however long
+// the closing click was held.
 TEST_F(GameStep, FirstClickAfterTheInGameMenuIsNeverSwallowed) {
-  enum Close { CLICK_BACK, RETURN_KEY, RESTART_KEY };
-  const struct { const char* what; Close how; bool onMenuButton; } cases[] = {
-      {"back clicked, then the board", CLICK_BACK, false},
-      {"back clicked, then the menu button", CLICK_BACK, true},
-      {"Return, then the board", RETURN_KEY, false},
-      {"R, then the board", RESTART_KEY, false},
+  enum Close { CLICK_BACK, RETURN_KEY, ESCAPE_KEY, RIGHT_CLICK, RESTART_KEY };
+  const struct { const char* what; Close how; int held; bool onMenuButton; } cases[] = {
+      {"back clicked, then the board", CLICK_BACK, 3, false},
+      {"back clicked for one frame, then the board", CLICK_BACK, 1, false},
+      {"back clicked for twenty frames, then the board", CLICK_BACK, 20, false},
+      {"back clicked, then the menu button", CLICK_BACK, 3, true},
+      {"Return, then the board", RETURN_KEY, 1, false},
+      {"Escape, then the board", ESCAPE_KEY, 1, false},
+      {"right click, then the board", RIGHT_CLICK, 3, false},
+      {"R, then the board", RESTART_KEY, 1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -282,19 +299,23 @@ TEST_F(GameStep, FirstClickAfterTheInGameMenuIsNeverSwallowed) {
       frames(1);
       ASSERT_EQ(game.menu.screen, GUI_IN_GAME_MENU);
       // The menu put the pointer on its selected button, "back to the game".
-      if (c.how == CLICK_BACK) {
-        click(devices.x, devices.y);
+      ASSERT_EQ(devices.x, 320) << "on the back button";
+      if (c.how == CLICK_BACK || c.how == RIGHT_CLICK) {
+        click(devices.x, devices.y, c.held, c.how == CLICK_BACK ? VK_LEFT_BUTTON : VK_RBUTTON);
       } else {
-        press(VK_RETURN);
+        const int key = c.how == RETURN_KEY ? VK_RETURN : VK_ESCAPE;
+        press(key);
         frames(1);
-        release(VK_RETURN);
+        release(key);
         frames(1);
       }
       ASSERT_EQ(game.menu.screen, GUI_NONE);
     }
     frames(2);
-    ASSERT_EQ(devices.x, 640) << "the pointer is parked";
-    ASSERT_EQ(devices.y, 480);
+    if (c.how != RIGHT_CLICK) {
+      ASSERT_EQ(devices.x, 640) << "the pointer is parked";
+      ASSERT_EQ(devices.y, 480);
+    }
     if (c.onMenuButton) {
       click(610, 450);
       EXPECT_EQ(game.menu.screen, GUI_IN_GAME_MENU) << "the menu button's click was swallowed";
@@ -304,6 +325,24 @@ TEST_F(GameStep, FirstClickAfterTheInGameMenuIsNeverSwallowed) {
       EXPECT_TRUE(game.mouse.hasAction()) << "the board's click was swallowed";
     }
     game.transition = Transition{};
+  }
+}
+
+// The menu button pressed while the mouse walks a clicked path, for one
+// frame or for many: the press is the button's (the board does not walk to
+// the cell beneath it) and the menu opens once the walk is done.
+TEST_F(GameStep, MenuButtonPressedDuringAWalkOpensTheMenu) {
+  for (int held : {1, 6}) {
+    SCOPED_TRACE(held);
+    play();
+    click(15 * 32 + 16, 7 * 32 + 16, 1);  // along row 7 from (3, 7)
+    ASSERT_TRUE(game.mouse.hasAction());
+    click(610, 452, held);
+    for (int i = 0; i < 200 && game.menu.screen == GUI_NONE; ++i) frames(1);
+    EXPECT_EQ(game.menu.screen, GUI_IN_GAME_MENU) << "the press was lost";
+    EXPECT_EQ(game.mouse.x, 15);
+    EXPECT_EQ(game.mouse.y, 7);
+    game.menu.close();
   }
 }
 

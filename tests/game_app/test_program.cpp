@@ -621,6 +621,52 @@ TEST_F(Program, RKeyRestartsTheLevel) {
   EXPECT_TRUE(ended(5000, &code));
 }
 
+// The in-game menu opened with its button and closed each way (its "back to
+// the game" button, Escape, a right click): the next click on the board walks
+// the mouse every time. The back button's release comes after the menu has
+// closed, as a player's does. (Wine loses that release when the pointer has
+// been parked outside a managed window, as on a desktop; the test sessions'
+// windows are not managed, so the frame-step test is the one that shows it.)
+TEST_F(Program, TheClickAfterTheInGameMenuClosesWalks) {
+  writeAll(dir + "\\room.dat", gametest::openRoomLevelFile(18, 13));
+  start("<room.dat>");
+  HWND w = window();
+  ASSERT_TRUE(w);
+  BoardView board;
+  ASSERT_TRUE(board.open(dir, w));
+  ASSERT_TRUE(waitUntil([&] { return board.shot() && board.roomReady(); }, 30000)) << "the room is not drawn";
+  SetForegroundWindow(w);
+  auto moveTo = [&](int x, int y) {
+    xdotool("mousemove " + std::to_string(board.origin.x + x) + " " + std::to_string(board.origin.y + y));
+  };
+  // Cell (7, 6) lies under the menu's second button, far from the pointer.
+  auto menuShown = [&] { return board.shot() && board.differsFromFloor(7, 6) > 20; };
+  auto menuClosed = [&] { return board.shot() && board.differsFromFloor(7, 6) == 0; };
+  const struct { const char* how; std::string press, release; int fromX, fromY, toX, toY; } ways[] = {
+      {"back to the game", "mousedown 1", "mouseup 1", 3, 7, 9, 7},
+      {"Escape", "keydown Escape", "keyup Escape", 9, 7, 9, 11},
+      {"right click", "mousedown 3", "mouseup 3", 9, 11, 3, 11},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    moveTo(610, 452);
+    ASSERT_TRUE(holdUntil("mousedown 1", "mouseup 1", menuShown, 20000)) << "the in-game button opened no menu";
+    moveTo(320, 147);  // on "back to the game"
+    ASSERT_TRUE(holdUntil(way.press, way.release, menuClosed, 20000)) << "the menu did not close";
+    moveTo(way.toX * 32 + 16, way.toY * 32 + 16);
+    EXPECT_TRUE(holdUntil("mousedown 1", "mouseup 1",
+                          [&] { return board.shot() && board.differsFromFloor(way.fromX, way.fromY) == 0; }, 20000))
+        << "the click on the board was lost";
+    // The pointer off the board while the mouse arrives.
+    moveTo(610, 452);
+    EXPECT_TRUE(waitUntil([&] { return board.shot() && board.differsFromFloor(way.toX, way.toY) > 20; }, 20000))
+        << "the mouse did not arrive";
+  }
+  pressQ(w);
+  DWORD code = 99;
+  EXPECT_TRUE(ended(5000, &code));
+}
+
 TEST_F(Program, ClickToWalkWithTheGamePointer) {
   writeAll(dir + "\\tiny.dat", tinyLevelFile());
   start("<tiny.dat>");
