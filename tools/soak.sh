@@ -12,7 +12,11 @@
 # (sampled every minute, and at every frame check for the growth test, which
 # compares a long run's floor early and late), and
 # config.ini and save.dat always in the game's format. Prints the figures;
-# a screenshot a minute, those of hangs and the logs stay in build/soak.
+# a screenshot a minute, those of hangs and the logs stay in build/soak
+# (windows.log: every X window the game was found in).
+# The game's X window is looked up again before each use: Wine may replace it
+# while the program runs (a fullscreen start that falls back to a window makes
+# a second one), and input sent to the old id goes nowhere.
 set -uo pipefail
 root=${TOBREL_SOAK_ROOT:-$(cd "$(dirname "$0")/.." && pwd)}
 # Bash reads a script as it goes: run from a copy, so that the worktree may
@@ -27,6 +31,7 @@ cd "$root"
 minutes=${1:-30}
 seed=${2:-1}
 hang_limit=${TOBREL_SOAK_HANG:-20}      # seconds without a new frame
+window_wait=${TOBREL_SOAK_WINDOW_WAIT:-10}   # seconds a window being replaced may be away
 growth_limit_kb=${TOBREL_SOAK_GROWTH_KB:-32768}
 
 eval "$(bash tools/setup.sh)"
@@ -52,8 +57,10 @@ RANDOM=$seed
 inputs=0 restarts=0 crashes=0 hangs=0 probes=0 frames=0 bad_files=0
 mem_log=$out/memory.log      # minute samples: minute run kB
 probe_log=$out/probes.log    # every check: seconds run kB
+window_log=$out/windows.log  # seconds run window-id, at each change
 : > "$mem_log"
 : > "$probe_log"
+: > "$window_log"
 start=$(date +%s)
 deadline=$(( start + minutes * 60 ))
 generation=0
@@ -106,26 +113,42 @@ start_game() {
   local left=$(( deadline - $(date +%s) + 120 ))
   ( cd "$game" && timeout -k 5 "$left" wine ./tobrel.exe >>"$out/wine.log" 2>&1; echo $? > "$run/exit.$generation" ) &
   WINE_SESSION_CHILD=$!
+  killed=
   wid=
-  local i
-  for i in $(seq 1 150); do
-    wid=$(xdotool search --name '^Tobrel$' 2>/dev/null | head -n1)
-    [ -n "$wid" ] && break
+  find_window 30
+  take_window
+  last_change=$(date +%s) last_hash=
+}
+
+# The game's window as it is now: its shown window of that name (the last one
+# listed when a replacement briefly shows two), looked for again for up to
+# $1 seconds while there is none and the program runs. Leaves wid empty when
+# none came. Ids are logged as they change.
+find_window() {
+  local i ids tries=$(( $1 * 5 )) old=$wid
+  for i in $(seq 0 "$tries"); do
+    ids=$(xdotool search --onlyvisible --name '^Tobrel$' 2>/dev/null)
+    [ -n "$ids" ] && break
+    [ "$i" -lt "$tries" ] || break
     kill -0 "$WINE_SESSION_CHILD" 2>/dev/null || break
     sleep 0.2
   done
-  if [ -n "$wid" ]; then
-    # Focus at once (an inactive game window waits instead of drawing) and
-    # park the pointer inside.
-    xdotool windowfocus "$wid" >/dev/null 2>&1
-    geometry
-    xdotool mousemove $(( wx + ww / 2 )) $(( wy + wh / 2 )) >/dev/null 2>&1
-  fi
-  last_change=$(date +%s) last_hash=
+  wid=$(echo "$ids" | tail -n1)
+  [ "$wid" = "$old" ] || echo "$(( $(date +%s) - start )) $generation ${wid:-none}" >> "$window_log"
+}
+
+# Focus at once (an inactive game window waits instead of drawing) and park
+# the pointer inside.
+take_window() {
+  [ -n "$wid" ] || return
+  xdotool windowfocus "$wid" >/dev/null 2>&1
+  geometry
+  xdotool mousemove $(( wx + ww / 2 )) $(( wy + wh / 2 )) >/dev/null 2>&1
 }
 
 geometry() {
   local g
+  [ -n "$wid" ] || return
   g=$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null) || return
   eval "$(echo "$g" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
   wx=${X:-0} wy=${Y:-0} ww=${WIDTH:-640} wh=${HEIGHT:-480}
@@ -199,7 +222,10 @@ act() {
 # own pointer, so a presented frame shows it at the new place.
 probe() {
   local now h kb
-  xdotool windowfocus "$wid" >/dev/null 2>&1
+  # A window being replaced is waited for; one that stays away leaves the
+  # screen unchanged, which the hang check below counts.
+  find_window "$window_wait"
+  [ -n "$wid" ] && xdotool windowfocus "$wid" >/dev/null 2>&1
   geometry
   xdotool mousemove "$(sx $(( 20 + $(rnd 600) )))" "$(sy $(( 20 + $(rnd 440) )))" >/dev/null 2>&1
   sleep 0.5
@@ -229,12 +255,14 @@ probe() {
   fi
 }
 
-# A run that has ended: its exit code and the files it left.
+# A run that has ended: its exit code and the files it left. A run the soak
+# ended itself (already counted as a hang) has no exit code of its own and
+# is no crash.
 finish_run() {
   wait "$WINE_SESSION_CHILD" 2>/dev/null
   local code
   code=$(cat "$run/exit.$generation" 2>/dev/null || echo "?")
-  if [ "$code" != 0 ]; then
+  if [ "$code" != 0 ] && [ -z "$killed" ]; then
     crashes=$((crashes + 1))
     echo "soak: run $generation ended with exit code $code"
   fi
@@ -251,11 +279,13 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
     start_game
     continue
   fi
+  # No input without a window, but the frame checks go on: a program that
+  # keeps no window counts as hung.
   if [ -z "$wid" ]; then
-    sleep 0.5
-    continue
+    find_window 0
+    take_window
   fi
-  act
+  if [ -n "$wid" ]; then act; else sleep 0.5; fi
   if [ "$(date +%s)" -ge "$next_probe" ]; then
     probe
     [ -z "$first_kb" ] && [ -s "$mem_log" ] && first_kb=$(head -n1 "$mem_log" | cut -d' ' -f3)
@@ -264,12 +294,18 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
 done
 end_kb=$(private_kb)
 if [ -n "$WINE_SESSION_CHILD" ] && kill -0 "$WINE_SESSION_CHILD" 2>/dev/null; then
-  # The last run ends the way a player ends it.
-  xdotool windowfocus "$wid" keydown q sleep 0.2 keyup q >/dev/null 2>&1
-  for i in $(seq 1 100); do kill -0 "$WINE_SESSION_CHILD" 2>/dev/null || break; sleep 0.1; done
+  # The last run ends the way a player ends it, in the window it has now;
+  # once more should the window have been replaced under the first Q.
+  for attempt in 1 2; do
+    find_window "$window_wait"
+    [ -n "$wid" ] && xdotool windowfocus "$wid" keydown q sleep 0.2 keyup q >/dev/null 2>&1
+    for i in $(seq 1 100); do kill -0 "$WINE_SESSION_CHILD" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$WINE_SESSION_CHILD" 2>/dev/null || break
+  done
   if kill -0 "$WINE_SESSION_CHILD" 2>/dev/null; then
-    echo "soak: the last run did not end on Q"
+    echo "soak: the last run did not end on Q (window ${wid:-none})"
     hangs=$((hangs + 1))
+    killed=1
     kill "$WINE_SESSION_CHILD" 2>/dev/null
   fi
   finish_run
