@@ -102,15 +102,16 @@ void KGraphicD3DT<T>::releaseAll(bool final) {
   resetCache();
   kd3dmodule::releaseAndClear(backBufferDepthSurface);
   kd3dmodule::releaseAndClear(backBufferSurface);
+  if (!final) {
+    releaseTargets();
+    return;
+  }
   KGraphicD3DT *g;
   if (!instanceList.getFirst(&g))
     return;
   do {
-    if (final)
-      g->freeGraphic();
+    g->freeGraphic();
   } while (KObjectList<KGraphicD3DT>::getNext(&g));
-  if (!final)
-    releaseTargets();
 }
 
 template <class T>

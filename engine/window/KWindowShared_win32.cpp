@@ -67,26 +67,30 @@ DEVMODEW currentDisplayMode() {
   return mode;
 }
 
-bool changeToFullScreenMode(int width, int height, int bitsPerPixel) {
-  DEVMODEW mode;
-  ZeroMemory(&mode, sizeof(mode));
-  mode.dmSize = sizeof(mode);
-  mode.dmPelsWidth = (DWORD)width;
-  mode.dmPelsHeight = (DWORD)height;
-  mode.dmBitsPerPel = (DWORD)bitsPerPixel;
-  mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
-  return ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
-}
-
-void restoreDisplayMode() { ChangeDisplaySettingsW(nullptr, 0); }
-
-bool displayOffersSize(int width, int height) {
+namespace {
+// A display mode of this size, the other fields left to the system.
+DEVMODEW modeOfSize(int width, int height) {
   DEVMODEW mode;
   ZeroMemory(&mode, sizeof(mode));
   mode.dmSize = sizeof(mode);
   mode.dmPelsWidth = (DWORD)width;
   mode.dmPelsHeight = (DWORD)height;
   mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  return mode;
+}
+}  // namespace
+
+bool changeToFullScreenMode(int width, int height, int bitsPerPixel) {
+  DEVMODEW mode = modeOfSize(width, height);
+  mode.dmBitsPerPel = (DWORD)bitsPerPixel;
+  mode.dmFields |= DM_BITSPERPEL;
+  return ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+}
+
+void restoreDisplayMode() { ChangeDisplaySettingsW(nullptr, 0); }
+
+bool displayOffersSize(int width, int height) {
+  DEVMODEW mode = modeOfSize(width, height);
   return ChangeDisplaySettingsExW(nullptr, &mode, nullptr, CDS_TEST | CDS_FULLSCREEN, nullptr) ==
          DISP_CHANGE_SUCCESSFUL;
 }
