@@ -293,20 +293,24 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
   fi
 done
 end_kb=$(private_kb)
-if [ -n "$WINE_SESSION_CHILD" ] && kill -0 "$WINE_SESSION_CHILD" 2>/dev/null; then
-  # The last run ends the way a player ends it, in the window it has now;
-  # once more should the window have been replaced under the first Q.
-  for attempt in 1 2; do
-    find_window "$window_wait"
-    [ -n "$wid" ] && xdotool windowfocus "$wid" keydown q sleep 0.2 keyup q >/dev/null 2>&1
-    for i in $(seq 1 100); do kill -0 "$WINE_SESSION_CHILD" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$WINE_SESSION_CHILD" 2>/dev/null || break
-  done
+# The last run is finished like every other one, also when it ended by
+# itself during the loop's last pass (a crash then must still count).
+if [ -n "$WINE_SESSION_CHILD" ]; then
   if kill -0 "$WINE_SESSION_CHILD" 2>/dev/null; then
-    echo "soak: the last run did not end on Q (window ${wid:-none})"
-    hangs=$((hangs + 1))
-    killed=1
-    kill "$WINE_SESSION_CHILD" 2>/dev/null
+    # Still running: it ends the way a player ends it, in the window it has
+    # now; once more should the window have been replaced under the first Q.
+    for attempt in 1 2; do
+      find_window "$window_wait"
+      [ -n "$wid" ] && xdotool windowfocus "$wid" keydown q sleep 0.2 keyup q >/dev/null 2>&1
+      for i in $(seq 1 100); do kill -0 "$WINE_SESSION_CHILD" 2>/dev/null || break; sleep 0.1; done
+      kill -0 "$WINE_SESSION_CHILD" 2>/dev/null || break
+    done
+    if kill -0 "$WINE_SESSION_CHILD" 2>/dev/null; then
+      echo "soak: the last run did not end on Q (window ${wid:-none})"
+      hangs=$((hangs + 1))
+      killed=1
+      kill "$WINE_SESSION_CHILD" 2>/dev/null
+    fi
   fi
   finish_run
 fi
