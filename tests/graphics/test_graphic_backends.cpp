@@ -20,6 +20,14 @@ using namespace drawtest;
 
 namespace {
 
+// Where the window shows the game area, in window pixels.
+template <class Window> void setActualRect(Window *w, int x, int y, int width, int height) {
+  w->actualX = x;
+  w->actualY = y;
+  w->actualWidth = width;
+  w->actualHeight = height;
+}
+
 struct OpenGL {
   typedef KWindowGL Window;
   typedef KGraphicGL Picture;
@@ -30,10 +38,7 @@ struct OpenGL {
   // Shows the game area on the rectangle (x, y, width, height) of the window,
   // as an aspect-corrected window does.
   static void showAt(Window *w, int x, int y, int width, int height) {
-    w->actualX = x;
-    w->actualY = y;
-    w->actualWidth = width;
-    w->actualHeight = height;
+    setActualRect(w, x, y, width, height);
     glViewport(x, y, width, height);
   }
 };
@@ -57,10 +62,7 @@ struct Direct3D {
   static bool masks(Window *) { return true; }
   // Ending a clipping rectangle puts the viewport back on the actual rectangle.
   static void showAt(Window *w, int x, int y, int width, int height) {
-    w->actualX = x;
-    w->actualY = y;
-    w->actualWidth = width;
-    w->actualHeight = height;
+    setActualRect(w, x, y, width, height);
     w->setClipping(true, 0, 0, 1, 1);
     w->setClipping(false, 0, 0, 0, 0);
   }
