@@ -741,17 +741,29 @@ TEST(View, ClippingScissor) {
       {{640, 480, 0, 0, 640, 480, false}, 200, 0, 100, 10, {200, 470, 0, 0}},
       {{640, 480, 0, 0, 640, 480, false}, 0, 50, 100, 20, {0, 460, 0, 0}},
       {{256, 128, 0, 0, 640, 480, true}, 10, 20, 10, 60, {10, 20, 0, 0}},
+      // Narrower or shorter than one whole pixel once truncated: empty too.
+      {{256, 128, 0, 0, 640, 480, true}, 10.2f, 20, 10.8f, 60, {10, 20, 0, 0}},
+      {{256, 128, 0, 0, 640, 480, true}, 10, 20.1f, 30, 20.9f, {10, 20, 0, 0}},
+      // The same after the mapping onto a window shown at half size: one game
+      // pixel covers no whole window pixel, two cover one.
+      {{640, 480, 160, 120, 320, 240, false}, 100, 100, 101, 200, {210, 260, 0, 0}},
+      {{640, 480, 160, 120, 320, 240, false}, 100, 100, 200, 101, {210, 310, 0, 0}},
+      {{640, 480, 160, 120, 320, 240, false}, 100, 100, 102, 200, {210, 260, 1, 50}},
       // Not a number counts as 0.
       {{640, 480, 0, 0, 640, 480, false}, NAN, 0, 10, 10, {0, 470, 10, 10}},
       // A surface of no size divides by nothing.
       {{0, 0, 0, 0, 640, 480, false}, 0, 0, 10, 10, {0, 480, 0, 0}},
   };
   for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x1 << ", " << c.y1 << " - " << c.x2 << ", " << c.y2);
     Scissor s = clipScissor(c.s, c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(s.x, c.want.x);
     EXPECT_EQ(s.y, c.want.y);
     EXPECT_EQ(s.width, c.want.width);
     EXPECT_EQ(s.height, c.want.height);
+    // Direct3D's viewport of the same rectangle is empty exactly when the
+    // scissor has no size.
+    EXPECT_EQ(clipViewport(c.s, c.x1, c.y1, c.x2, c.y2).empty, s.width == 0 || s.height == 0);
   }
 }
 

@@ -20,6 +20,14 @@ using namespace drawtest;
 
 namespace {
 
+// Where the window shows the game area, in window pixels.
+template <class Window> void setActualRect(Window *w, int x, int y, int width, int height) {
+  w->actualX = x;
+  w->actualY = y;
+  w->actualWidth = width;
+  w->actualHeight = height;
+}
+
 struct OpenGL {
   typedef KWindowGL Window;
   typedef KGraphicGL Picture;
@@ -27,6 +35,12 @@ struct OpenGL {
   static void endFrame() { KGraphicGL::endFrame(); }
   static std::vector<uint32_t> grab(Window *w) { return grabGL(w); }
   static bool masks(Window *w) { return w->multitextureSupported; }
+  // Shows the game area on the rectangle (x, y, width, height) of the window,
+  // as an aspect-corrected window does.
+  static void showAt(Window *w, int x, int y, int width, int height) {
+    setActualRect(w, x, y, width, height);
+    glViewport(x, y, width, height);
+  }
 };
 
 template <class Win, class Pic, int Type>
@@ -46,6 +60,12 @@ struct Direct3D {
     return out;
   }
   static bool masks(Window *) { return true; }
+  // Ending a clipping rectangle puts the viewport back on the actual rectangle.
+  static void showAt(Window *w, int x, int y, int width, int height) {
+    setActualRect(w, x, y, width, height);
+    w->setClipping(true, 0, 0, 1, 1);
+    w->setClipping(false, 0, 0, 0, 0);
+  }
 };
 typedef Direct3D<KWindowD3D9, KGraphicD3D9, K_RENDERER_D3D9> Direct3D9;
 typedef Direct3D<KWindowD3D, KGraphicD3D, K_RENDERER_D3D8> Direct3D8;
@@ -353,17 +373,24 @@ TYPED_TEST(Pictures, NestedTargetsDrawTheSameScene) {
 
 // A clipping rectangle keeps drawing inside it; a reversed or empty one clips
 // everything, whatever rectangle was in force before, until clipping is
-// switched off or a valid rectangle is set.
+// switched off or a valid rectangle is set. The same into a render target and
+// on a window that shows the game area at half its size, where a rectangle
+// that covers no whole pixel once mapped is empty as well.
 TYPED_TEST(Pictures, ClippingRectangles) {
   typedef typename TypeParam::Picture Picture;
   struct Rect {
     float x1, y1, x2, y2;
   };
+  // Into the window 1:1, into a render target of the game's size blitted onto
+  // it, or into the window's centred half-size actual rectangle (160, 120,
+  // 320, 240).
+  enum class Surface { Window, Target, HalfSize };
   struct Case {
     const char *what;
     std::vector<Rect> before;  // set first, in this order
     Rect clip;
-    int x1, y1, x2, y2;  // what the fill covers; x1 == x2: nothing
+    int x1, y1, x2, y2;  // what the fill covers in window pixels; x1 == x2: nothing
+    Surface on = Surface::Window;
   } cases[] = {
       {"ordinary", {}, {100, 100, 200, 150}, 100, 100, 200, 150},
       {"clamped to the game area", {}, {-10, -20, 50, 40}, 0, 0, 50, 40},
@@ -373,16 +400,49 @@ TYPED_TEST(Pictures, ClippingRectangles) {
       {"no height", {{100, 100, 300, 300}}, {100, 200, 250, 200}, 0, 0, 0, 0},
       {"reversed, then a valid one", {{100, 100, 300, 300}, {300, 300, 100, 100}},
        {20, 30, 60, 70}, 20, 30, 60, 70},
+      {"target: ordinary", {}, {100, 100, 200, 150}, 100, 100, 200, 150, Surface::Target},
+      {"target: narrower than a pixel", {{100, 100, 300, 300}}, {100.2f, 100, 100.8f, 250},
+       0, 0, 0, 0, Surface::Target},
+      {"target: shorter than a pixel", {{100, 100, 300, 300}}, {100, 200.1f, 250, 200.9f},
+       0, 0, 0, 0, Surface::Target},
+      {"half size: ordinary", {}, {100, 100, 200, 150}, 210, 170, 260, 195, Surface::HalfSize},
+      {"half size: one game pixel wide", {{100, 100, 300, 300}}, {100, 100, 101, 200},
+       0, 0, 0, 0, Surface::HalfSize},
+      {"half size: one game pixel high", {{100, 100, 300, 300}}, {100, 100, 200, 101},
+       0, 0, 0, 0, Surface::HalfSize},
+      {"half size: two game pixels wide", {}, {100, 100, 102, 200}, 210, 170, 211, 220,
+       Surface::HalfSize},
   };
   const uint32_t red = rgba(255, 0, 0, 255), black = rgba(0, 0, 0, 255);
-  Picture g;
+  Picture g, target;
+  ASSERT_TRUE(target.createRenderTarget(W, H, true, false, false));
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
+    // Draws on the case's surface and leaves the window as the fixture made
+    // it, ready to be read.
+    auto onSurface = [&](bool first, auto paint) {
+      if (c.on == Surface::Target) {
+        if (first)
+          target.requestClear();
+        target.beginRenderToTarget();
+      } else if (c.on == Surface::HalfSize) {
+        TypeParam::showAt(this->window, 160, 120, 320, 240);
+      }
+      paint();
+      if (c.on == Surface::Target) {
+        target.endRenderToTarget();
+        target.blitRect(0, 0, W, H, 0, 0);
+      } else if (c.on == Surface::HalfSize) {
+        TypeParam::showAt(this->window, 0, 0, W, H);
+      }
+    };
     this->window->setWorldView(0, 0, 0, 1, true);
-    for (const Rect &r : c.before)
-      this->window->setClipping(true, r.x1, r.y1, r.x2, r.y2);
-    this->window->setClipping(true, c.clip.x1, c.clip.y1, c.clip.x2, c.clip.y2);
-    g.fillRect(0, 0, W, H, 1, 0, 0, 1);
+    onSurface(true, [&] {
+      for (const Rect &r : c.before)
+        this->window->setClipping(true, r.x1, r.y1, r.x2, r.y2);
+      this->window->setClipping(true, c.clip.x1, c.clip.y1, c.clip.x2, c.clip.y2);
+      g.fillRect(0, 0, W, H, 1, 0, 0, 1);
+    });
     const std::vector<uint32_t> got = this->grab();
     int bad = 0;
     for (int y = 0; y < H; y++)
@@ -396,11 +456,19 @@ TYPED_TEST(Pictures, ClippingRectangles) {
           ADD_FAILURE() << "at (" << x << ", " << y << ") got " << std::hex << p << " want " << w;
       }
     EXPECT_EQ(bad, 0);
-    // Switched off, the whole game area is drawn again.
-    this->window->setClipping(false, 0, 0, 0, 0);
-    g.fillRect(0, 0, W, H, 0, 0, 1, 1);
+    // Switched off, the whole game area is drawn again. Ending a target or
+    // moving the actual rectangle back ended the clipping, so it is set again
+    // first.
+    onSurface(false, [&] {
+      if (c.on != Surface::Window)
+        this->window->setClipping(true, c.clip.x1, c.clip.y1, c.clip.x2, c.clip.y2);
+      this->window->setClipping(false, 0, 0, 0, 0);
+      g.fillRect(0, 0, W, H, 0, 0, 1, 1);
+    });
     const std::vector<uint32_t> all = this->grab();
-    EXPECT_TRUE(closeTo(all[size_t(H - 1) * W + W - 1], 0, 0, 255));
+    const int lastX = c.on == Surface::HalfSize ? 160 + 320 - 1 : W - 1;
+    const int lastY = c.on == Surface::HalfSize ? 120 + 240 - 1 : H - 1;
+    EXPECT_TRUE(closeTo(all[size_t(lastY) * W + lastX], 0, 0, 255));
     EXPECT_TRUE(closeTo(all[size_t(200) * W + 200], 0, 0, 255));
   }
 }

@@ -256,6 +256,22 @@ TEST_F(SoundDevice, PausingLoopingAndOneShotSamples) {
   EXPECT_EQ(v0->last('S'), DSBPLAY_LOOPING);
   EXPECT_TRUE(loop.isPlaying());
 
+  // Stopping a paused sample ends the pause: it is silent, a resume has
+  // nothing to restart, and it plays again from the start when asked.
+  loop.pause(true);
+  ASSERT_EQ(loop.paused, 1);
+  const size_t starts = v0->values('S').size();
+  loop.stopSample();
+  EXPECT_EQ(loop.paused, 0);
+  EXPECT_FALSE(loop.isPlaying());
+  loop.pause(false);
+  EXPECT_EQ(v0->values('S').size(), starts) << "a stopped sample is not resumed";
+  EXPECT_FALSE(loop.isPlaying());
+  loop.playSample();
+  EXPECT_EQ(v0->values('S').size(), starts + 1) << "a stopped sample plays when asked";
+  EXPECT_EQ(v0->last('C'), 0);
+  EXPECT_TRUE(loop.isPlaying());
+
   // A new sample loaded into a paused sound is not left paused (it could
   // never be resumed when it does not loop).
   loop.pause(true);

@@ -115,24 +115,42 @@ TEST(Letterbox, BrightnessOverlay) {
 }
 
 TEST(CursorClip, GameRectangleOrActualRectangle) {
-  // Uncorrected: the game rectangle, identity mapping.
-  KCursorClip c = computeCursorClip(640, 480, 0, 0, 640, 480, false, false);
-  EXPECT_FALSE(c.mapped);
-  EXPECT_EQ(c.right, 639);
-  EXPECT_EQ(c.bottom, 479);
-  EXPECT_FLOAT_EQ(c.scale, 1.0f);
-  // Corrected: the actual rectangle and its mapping.
-  c = computeCursorClip(640, 480, 107, 0, 1066, 800, true, false);
-  EXPECT_TRUE(c.mapped);
-  EXPECT_EQ(c.left, 107);
-  EXPECT_EQ(c.right, 1172);
-  EXPECT_EQ(c.bottom, 799);
-  EXPECT_EQ(c.offsetX, 107);
-  EXPECT_FLOAT_EQ(c.scale, 480.0f / 800.0f);
-  // Hidden system cursor on an enlarged game keeps the game rectangle.
-  c = computeCursorClip(640, 480, 107, 0, 1066, 800, true, true);
-  EXPECT_FALSE(c.mapped);
-  EXPECT_EQ(c.right, 639);
+  struct Case {
+    const char *what;
+    int32_t actualX, actualY, actualWidth, actualHeight;
+    bool corrected, hidden;
+    KCursorClip want;  // left, top, right, bottom, offsetX, offsetY, scale, mapped
+  } cases[] = {
+      {"uncorrected: the game rectangle, identity mapping", 0, 0, 640, 480, false, false,
+       {0, 0, 639, 479, 0, 0, 1.0f, false}},
+      {"corrected: the actual rectangle and its mapping", 107, 0, 1066, 800, true, false,
+       {107, 0, 1172, 799, 107, 0, 480.0f / 800.0f, true}},
+      {"hidden system cursor on an enlarged game keeps the game rectangle", 107, 0, 1066, 800,
+       true, true, {0, 0, 639, 479, 0, 0, 1.0f, false}},
+      // A letterbox as tall as the game (an 800x480 desktop): the hidden cursor
+      // still keeps the game rectangle, the shown one gets the bars cut off.
+      {"hidden cursor, actual height equal to the game's", 80, 0, 640, 480, true, true,
+       {0, 0, 639, 479, 0, 0, 1.0f, false}},
+      {"shown cursor, actual height equal to the game's", 80, 0, 640, 480, true, false,
+       {80, 0, 719, 479, 80, 0, 1.0f, true}},
+      // A game shown smaller than its size (a 600x440 desktop): the mapping,
+      // whether the cursor is hidden or not.
+      {"hidden cursor on a reduced game", 7, 0, 586, 440, true, true,
+       {7, 0, 592, 439, 7, 0, 480.0f / 440.0f, true}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    KCursorClip got = computeCursorClip(640, 480, c.actualX, c.actualY, c.actualWidth,
+                                        c.actualHeight, c.corrected, c.hidden);
+    EXPECT_EQ(got.mapped, c.want.mapped);
+    EXPECT_EQ(got.left, c.want.left);
+    EXPECT_EQ(got.top, c.want.top);
+    EXPECT_EQ(got.right, c.want.right);
+    EXPECT_EQ(got.bottom, c.want.bottom);
+    EXPECT_EQ(got.offsetX, c.want.offsetX);
+    EXPECT_EQ(got.offsetY, c.want.offsetY);
+    EXPECT_FLOAT_EQ(got.scale, c.want.scale);
+  }
 }
 
 namespace {
