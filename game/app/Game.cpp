@@ -195,8 +195,7 @@ void Game::updatePointer() {
     pointer.drawY = int16_t(py);
   }
   preview = playState.movingBlock.previewActive;
-  bool outside = px < 0 || px >= 640 || py < 0 || py >= 480;
-  if (outside && !preview) {
+  if (!display.inGameArea(px, py) && !preview) {
     if (KInput::isSystemCursorHidden()) KInput::showSystemCursor();
     return;
   }

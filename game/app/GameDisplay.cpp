@@ -122,8 +122,20 @@ void GameDisplay::parkPointer() {
   if (!parkPending) KInput::setMousePosition(640, 480);
 }
 
+// The waiting park belongs to the press that asked for it. Once the pointer
+// has left the game area, or another window has come to the front, that
+// press is over as far as the game can tell: its release may be made where
+// Wine never reports it, and the button then reads as held until the
+// player's next click ends. A park done at that release would throw the
+// pointer off the board just after the click; the pointer is no longer the
+// game's to move anyway.
 void GameDisplay::finishParking(bool stillWanted) {
-  if (!parkPending || KInput::isLeftButtonDown()) return;
+  if (!parkPending) return;
+  if (!inGameArea(KInput::getMouseX(), KInput::getMouseY()) || (window && !window->hasFocus())) {
+    parkPending = false;
+    return;
+  }
+  if (KInput::isLeftButtonDown()) return;
   parkPending = false;
   if (stillWanted) KInput::setMousePosition(640, 480);
 }

@@ -54,9 +54,12 @@ class GameDisplay {
   // button held, once it is released (finishParking).
   void parkPointer();
   // Called once a frame: does a waiting park once the left button is up,
-  // unless the pointer is no longer to go (stillWanted false drops it).
+  // unless the pointer is no longer to go (stillWanted false drops it). The
+  // pointer leaving the game area or the window losing the foreground while
+  // it waits drops it too.
   void finishParking(bool stillWanted);
   bool parkPending = false;
+  bool inGameArea(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
   void blitStretched(float sx1, float sy1, float sx2, float sy2, float dx1, float dy1, float dx2, float dy2,
                      float alpha, float angle, float cx, float cy);
   // A rectangle of a sheet drawn as it is (keyed and blended).

@@ -56,12 +56,18 @@ using PlayFrameTest = BoardTest;
 
 // The game polls the button in the logic (before the board is drawn) and
 // again in the pointer's frame (after it), through one latch. However the
-// press falls, while the mouse rests, walks a clicked path or turns a door,
-// and however long it is held, the menu opens once; a press on the button
-// never acts on the board cell beneath it.
+// press falls, while the mouse rests, walks a clicked path or by an arrow
+// key, or turns a door, and however long it is held, the menu opens once; a
+// press on the button never acts on the board cell beneath it. A press kept
+// for the logic is dropped when play is paused before the logic can take it
+// (the menu does not open when play resumes), and a press far from the
+// button is never the button's, even while the hover flag the logic last set
+// at rest still says the pointer is on it.
 TEST_F(PlayFrameTest, EveryPressOnTheMenuButtonOpensTheMenuOnce) {
-  enum Doing { RESTING, WALKING, TURNING };
-  const char* doingName[] = {"resting", "walking", "turning a door"};
+  enum Doing { RESTING, WALKING, KEY_WALKING, TURNING };
+  const char* doingName[] = {"resting", "walking", "walking by the arrow key", "turning a door"};
+  enum Press { ON_BUTTON, ON_BUTTON_THEN_PAUSED, FAR_AFTER_HOVER };
+  const char* pressName[] = {"", ", then play paused", ", far from the button after the hover was set at rest"};
   std::vector<std::string> rows(15, std::string(20, '.'));
   for (int x = 0; x < 20; ++x) rows[0][size_t(x)] = rows[14][size_t(x)] = '#';
   for (int y = 0; y < 15; ++y) rows[size_t(y)][0] = rows[size_t(y)][19] = '#';
@@ -69,55 +75,83 @@ TEST_F(PlayFrameTest, EveryPressOnTheMenuButtonOpensTheMenuOnce) {
   rows[4][5] = '^';
   rows[4][4] = 'M';
   const LevelRecord level = levelFromMap(rows);  // (18, 13), under the button, is open floor
-  for (Doing doing : {RESTING, WALKING, TURNING})
+  for (Doing doing : {RESTING, WALKING, KEY_WALKING, TURNING})
     for (int held : {1, 8})
-      for (bool afterLogic : {false, true}) {
-        SCOPED_TRACE(std::string(doingName[doing]) + ", held " + std::to_string(held) +
-                     (afterLogic ? " frames, down after the logic looked" : " frames"));
-        MenuButtonHooks hooks;
-        input.releaseAll();
-        Board b(input, sounds, hb.random, hooks);
-        hooks.input = &input;
-        hooks.board = &b;
-        b.levelSet.records.assign(1, level);
-        b.enterLevel();
-        b.frame();
-        int endX = 4, endY = 4;
-        if (doing == WALKING) {
-          input.x = 12 * 32 + 16, input.y = 3 * 32 + 16;  // up one cell, then along row 3
-          input.left = true;
+      for (bool afterLogic : {false, true})
+        for (Press press : {ON_BUTTON, ON_BUTTON_THEN_PAUSED, FAR_AFTER_HOVER}) {
+          // Only a press the logic could not take at once is kept.
+          if (press == ON_BUTTON_THEN_PAUSED && doing == RESTING && !afterLogic) continue;
+          // The logic refreshes the hover flag whenever the mouse is at rest,
+          // as it is in the frame of a click that starts a walk.
+          if (press == FAR_AFTER_HOVER && doing != KEY_WALKING && doing != TURNING) continue;
+          SCOPED_TRACE(std::string(doingName[doing]) + ", held " + std::to_string(held) +
+                       (afterLogic ? " frames, down after the logic looked" : " frames") + pressName[press]);
+          MenuButtonHooks hooks;
+          input.releaseAll();
+          Board b(input, sounds, hb.random, hooks);
+          hooks.input = &input;
+          hooks.board = &b;
+          b.levelSet.records.assign(1, level);
+          b.enterLevel();
           b.frame();
+          if (press == FAR_AFTER_HOVER) {
+            input.x = 610, input.y = 452;
+            b.frame();
+            ASSERT_TRUE(hooks.hover);
+          }
+          int endX = 4, endY = 4;
+          if (doing == WALKING) {
+            input.x = 12 * 32 + 16, input.y = 3 * 32 + 16;  // up one cell, then along row 3
+            input.left = true;
+            b.frame();
+            input.left = false;
+            b.frame();
+            endX = 12, endY = 3;
+          } else if (doing == KEY_WALKING) {
+            input.press(EngineKey::Down);
+            b.frame();
+          } else if (doing == TURNING) {
+            ASSERT_TRUE(b.move(Direction::Right));
+            endX = 5;
+          }
+          ASSERT_EQ(b.mouse.hasAction(), doing != RESTING);
+          if (press == FAR_AFTER_HOVER) input.x = 10 * 32 + 16, input.y = 10 * 32 + 16;
+          else input.x = 610, input.y = 452;
+          if (afterLogic) {
+            b.logicFrame();
+            input.left = true;
+            b.pointerFrame();
+          } else {
+            input.left = true;
+            b.frame();
+          }
+          if (press == ON_BUTTON_THEN_PAUSED) {
+            hooks.transition = true;
+            b.frame();
+            hooks.transition = false;
+          }
+          if (doing == KEY_WALKING) {
+            ASSERT_TRUE(b.mouse.hasAction());
+            endY = b.mouse.y + 1;  // the cell it is walking into
+            input.release(EngineKey::Down);
+          }
+          for (int i = 1; i < held; ++i) b.frame();
           input.left = false;
-          b.frame();
-          endX = 12, endY = 3;
-        } else if (doing == TURNING) {
-          ASSERT_TRUE(b.move(Direction::Right));
-          endX = 5;
+          const bool opens = press == ON_BUTTON;
+          for (int i = 0; i < 200 && !hooks.inGameMenu; ++i) b.frame();
+          EXPECT_EQ(hooks.inGameMenu, opens) << (opens ? "the press was lost" : "the menu opened");
+          EXPECT_EQ(b.events.menuOpens, opens ? 1 : 0);
+          EXPECT_EQ(sounds.plays[SOUND_CLICK], opens ? 1 : 0);
+          sounds = RecordingSounds();
+          if (press != FAR_AFTER_HOVER) {
+            EXPECT_EQ(b.mouse.x, endX) << "the mouse went elsewhere";
+            EXPECT_EQ(b.mouse.y, endY);
+          }
+          // Closed again, the menu stays closed: the press is not kept.
+          hooks.inGameMenu = false;
+          for (int i = 0; i < 5; ++i) b.frame();
+          EXPECT_FALSE(hooks.inGameMenu) << "opened twice by one press";
         }
-        ASSERT_EQ(b.mouse.hasAction(), doing != RESTING);
-        input.x = 610, input.y = 452;
-        if (afterLogic) {
-          b.logicFrame();
-          input.left = true;
-          b.pointerFrame();
-        } else {
-          input.left = true;
-          b.frame();
-        }
-        for (int i = 1; i < held; ++i) b.frame();
-        input.left = false;
-        for (int i = 0; i < 200 && !hooks.inGameMenu; ++i) b.frame();
-        EXPECT_TRUE(hooks.inGameMenu) << "the press was lost";
-        EXPECT_EQ(b.events.menuOpens, 1);
-        EXPECT_EQ(sounds.plays[SOUND_CLICK], 1);
-        sounds = RecordingSounds();
-        EXPECT_EQ(b.mouse.x, endX) << "the mouse went elsewhere";
-        EXPECT_EQ(b.mouse.y, endY);
-        // Closed again, the menu stays closed: the press is not kept.
-        hooks.inGameMenu = false;
-        for (int i = 0; i < 5; ++i) b.frame();
-        EXPECT_FALSE(hooks.inGameMenu) << "opened twice by one press";
-      }
 }
 
 TEST_F(PlayFrameTest, MenuKeysOpenTheMenuWhichPausesTheBoardUntilARightClick) {

@@ -15,9 +15,10 @@
 namespace {
 
 // The scripted devices: the pointer in client pixels and the held virtual keys.
-// They answer as Wine does: when the program moves the pointer out of its
-// window while the left button is held, the release that follows is never
-// reported, and the button reads as held until the next press is released.
+// They answer as Wine does: when the pointer is moved out of the window (by
+// the program or the player) or another window comes to the front while the
+// left button is held, the release that follows is never reported, and the
+// button reads as held until the next press is released.
 struct Devices {
   int x = 0, y = 0;
   bool held[256] = {};
@@ -36,6 +37,7 @@ void setCursor(void*, int x, int y) {
   const bool outside = x < 0 || y < 0 || x >= 640 || y >= 480;
   if (outside && devices.held[1]) devices.releaseLost = true;
 }
+void movePointer(int x, int y) { setCursor(nullptr, x, y); }
 int asyncKeyState(int vk) { return vk >= 0 && vk < 256 && devices.held[vk] ? 0x8000 : 0; }
 
 // A window that only answers focus and the close request.
@@ -161,7 +163,12 @@ class GameStep : public ::testing::Test {
     }
     devices.held[vk] = false;
   }
-  void pointAt(int x, int y) { devices.x = x, devices.y = y; }
+  void pointAt(int x, int y) { movePointer(x, y); }
+  // Another window comes to the front (the stand-in's flip never waits).
+  void loseFocus() {
+    window.focus = false;
+    if (devices.held[VK_LEFT_BUTTON]) devices.releaseLost = true;
+  }
   // A click at (x, y): the button held for some frames, then released.
   void click(int x, int y, int held = 3, int vk = VK_LEFT_BUTTON) {
     pointAt(x, y);
@@ -271,9 +278,14 @@ TEST_F(GameStep, OptionsEntryClampsTheSpareLevel) {
 // outside the board; a right click closes it where the pointer is. The next
 // press must count even when the pointer comes back and the button goes down
 // within one frame, on the board and on the menu button alike, however long
-// the closing click was held.
+// the closing click was held. A park that waits for the back button's
+// release is that press's: when the pointer leaves the window or another
+// window comes to the front while the button is held, the release is made
+// where it is never reported, and no park may come at the end of the click
+// that finally reads as the release (that click is lost to Wine; the one
+// after it walks).
 TEST_F(GameStep, FirstClickAfterTheInGameMenuIsNeverSwallowed) {
-  enum Close { CLICK_BACK, RETURN_KEY, ESCAPE_KEY, RIGHT_CLICK, RESTART_KEY };
+  enum Close { CLICK_BACK, RETURN_KEY, ESCAPE_KEY, RIGHT_CLICK, RESTART_KEY, BACK_HELD_OUT, BACK_HELD_AWAY };
   const struct { const char* what; Close how; int held; bool onMenuButton; } cases[] = {
       {"back clicked, then the board", CLICK_BACK, 3, false},
       {"back clicked for one frame, then the board", CLICK_BACK, 1, false},
@@ -283,6 +295,9 @@ TEST_F(GameStep, FirstClickAfterTheInGameMenuIsNeverSwallowed) {
       {"Escape, then the board", ESCAPE_KEY, 1, false},
       {"right click, then the board", RIGHT_CLICK, 3, false},
       {"R, then the board", RESTART_KEY, 1, false},
+      {"back held, released out of the window, then the board", BACK_HELD_OUT, 3, false},
+      {"back held twenty frames, released out of the window, then the board", BACK_HELD_OUT, 20, false},
+      {"back held, released in another window, then the board", BACK_HELD_AWAY, 3, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -302,6 +317,16 @@ TEST_F(GameStep, FirstClickAfterTheInGameMenuIsNeverSwallowed) {
       ASSERT_EQ(devices.x, 320) << "on the back button";
       if (c.how == CLICK_BACK || c.how == RIGHT_CLICK) {
         click(devices.x, devices.y, c.held, c.how == CLICK_BACK ? VK_LEFT_BUTTON : VK_RBUTTON);
+      } else if (c.how == BACK_HELD_OUT || c.how == BACK_HELD_AWAY) {
+        press(VK_LEFT_BUTTON);
+        frames(c.held);
+        ASSERT_EQ(game.menu.screen, GUI_NONE);
+        if (c.how == BACK_HELD_OUT) pointAt(700, 200);
+        else loseFocus();
+        frames(1);
+        release(VK_LEFT_BUTTON);  // never reported
+        frames(2);
+        window.focus = true;
       } else {
         const int key = c.how == RETURN_KEY ? VK_RETURN : VK_ESCAPE;
         press(key);
@@ -312,9 +337,18 @@ TEST_F(GameStep, FirstClickAfterTheInGameMenuIsNeverSwallowed) {
       ASSERT_EQ(game.menu.screen, GUI_NONE);
     }
     frames(2);
-    if (c.how != RIGHT_CLICK) {
+    const bool releaseLost = c.how == BACK_HELD_OUT || c.how == BACK_HELD_AWAY;
+    if (c.how != RIGHT_CLICK && !releaseLost) {
       ASSERT_EQ(devices.x, 640) << "the pointer is parked";
       ASSERT_EQ(devices.y, 480);
+    }
+    if (releaseLost) {
+      ASSERT_NE(devices.x, 640) << "parked after the press was over";
+      click(5 * 32 + 16, 9 * 32 + 16);  // ends the lost release
+      frames(2);
+      EXPECT_EQ(devices.x, 5 * 32 + 16) << "the pointer was thrown off the board after the click";
+      EXPECT_EQ(devices.y, 9 * 32 + 16);
+      EXPECT_FALSE(game.display.parkPending);
     }
     if (c.onMenuButton) {
       click(610, 450);

@@ -69,7 +69,10 @@ TEST(ScreenFlow, LevelLabel) {
   EXPECT_EQ(levelLabel(true, 0), "K-01");
   EXPECT_EQ(levelLabel(true, 19), "K-20");
   EXPECT_EQ(levelLabel(false, 20), "P-01");
+  EXPECT_EQ(levelLabel(true, 8), "K-09");
+  EXPECT_EQ(levelLabel(true, 9), "K-10");  // two digits: no "0" in front
   EXPECT_EQ(levelLabel(false, 28), "P-09");
+  EXPECT_EQ(levelLabel(false, 29), "P-10");
   EXPECT_EQ(levelLabel(false, 39), "P-20");
   // The puzzle set chosen while a kids level is current: no "P--19".
   EXPECT_EQ(levelLabel(false, 0), "P-01");
