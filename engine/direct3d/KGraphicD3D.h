@@ -56,8 +56,9 @@ public:
   // wish. It stays a target when that fails, and either way what was drawn
   // into it is gone.
   bool rebuildTarget();
-  // A target left without its surface (a rebuild that video memory refused)
-  // is built again, flush included, once the device is usable.
+  // A target left without its surface (its rebuild after a Reset was
+  // refused, video memory short even after the flush) is built again, flush
+  // included, once the device is usable.
   void rebuildIfMissing();
 
   // Hooks of the shared loads.
