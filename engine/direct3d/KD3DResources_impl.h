@@ -26,7 +26,7 @@ KBatchD3DT<T>::~KBatchD3DT() {
 template <class T>
 bool KBatchD3DT<T>::createBuffer() {
   if (vertexCount == 0)
-    return true;
+    return created();
   releaseBuffer();
   const BatchKindInfo *info = batchKindInfo(kind);
   uint32_t bytes;
@@ -41,9 +41,7 @@ bool KBatchD3DT<T>::createBuffer() {
     return false;
   }
   vertexBuffer = made;
-  // Made again after a release: no longer lost (its contents are new).
-  lost = 0;
-  return true;
+  return created();
 }
 
 template <class T>

@@ -52,6 +52,14 @@ public:
   // Rebuilds the picture's device resources from what it kept.
   bool restore();
   bool buildRenderTarget(int width, int height, bool hiQuality, bool alpha, bool depth);
+  // Builds a render target again with its size, quality, alpha and depth
+  // wish. It stays a target when that fails, and either way what was drawn
+  // into it is gone.
+  bool rebuildTarget();
+  // A target left without its surface (its rebuild after a Reset was
+  // refused, video memory short even after the flush) is built again, flush
+  // included, once the device is usable.
+  void rebuildIfMissing();
 
   // Hooks of the shared loads.
   static const char *logPrefix();
@@ -68,7 +76,9 @@ public:
   // A render target keeps the flag through freeGraphic, so a reset can drop
   // its default-pool texture and build it again.
   bool isRenderTarget;
-  bool targetLost;  // the target's contents went with a release
+  // The target's contents went with a release or a rebuild; a target
+  // without its surface reports the loss until it has one again.
+  bool targetLost;
   bool targetWantsDepth;
   Surface *targetSurface;
   Surface *depthSurface;
@@ -103,11 +113,15 @@ public:
   // --- hooks of the Direct3D window
   // At creation and after every reset; null detaches the module.
   static void attachWindow(Window *window);
-  // Before every Reset (false: render targets only) and at cleanup (true:
-  // every picture).
+  // The first release of a loss, before its first Reset attempt (false:
+  // leaves a begun target for the back buffer, empties the texture stages,
+  // lets go of the back-buffer surfaces and frees the render targets), and
+  // at cleanup (true: every picture).
   static void releaseAll(bool final);
   // Frees the render targets' textures and surfaces and nothing else: no
-  // device call but the Releases, for a device whose Reset failed.
+  // device call but the Releases. Before each further Reset attempt of the
+  // same loss, when the device is unreset after a failed one: only a target
+  // made or rebuilt since still holds anything.
   static void releaseTargets();
   // After every Reset: render targets are built again.
   static void restoreAll();

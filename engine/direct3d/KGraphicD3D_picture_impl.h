@@ -489,15 +489,10 @@ template <class T>
 bool KGraphicD3DT<T>::restore() {
   static GraphicTile scratch[kdraw::kMaxTiles + 1];
   static char colorName[260], maskName[260];
-  const int w = int(width), h = int(height);
   const int n = tileCount < kdraw::kMaxTiles ? tileCount : kdraw::kMaxTiles;
   bool ok = false;
   if (isRenderTarget) {
-    ok = buildRenderTarget(w, h, hiQuality != 0, hasAlpha != 0, targetWantsDepth);
-    // A rebuild that failed leaves it a target to build at the next restore;
-    // either way what was drawn into it is gone, which the next query says.
-    isRenderTarget = true;
-    targetLost = true;
+    ok = rebuildTarget();
   } else if (ownPixels) {
     std::memcpy(scratch, tiles, sizeof(GraphicTile) * size_t(n));
     std::memset(&scratch[n], 0, sizeof(GraphicTile));

@@ -132,6 +132,27 @@ bool KGraphicD3DT<T>::buildRenderTarget(int w, int h, bool hiQ, bool alpha, bool
 }
 
 template <class T>
+bool KGraphicD3DT<T>::rebuildTarget() {
+  const bool ok =
+      buildRenderTarget(int(width), int(height), hiQuality != 0, hasAlpha != 0, targetWantsDepth);
+  // A rebuild that failed leaves it a target without its surface, built again
+  // at the next query, begin or restore; either way what was drawn into it is
+  // gone, which the next query says.
+  isRenderTarget = true;
+  targetLost = true;
+  return ok;
+}
+
+template <class T>
+void KGraphicD3DT<T>::rebuildIfMissing() {
+  // Not while the device is lost or unreset: the restore after its Reset
+  // builds every target anyway.
+  if (isRenderTarget && !targetSurface && currentWindow && currentDevice &&
+      !currentWindow->deviceLost && currentWindow->deviceUsable())
+    rebuildTarget();
+}
+
+template <class T>
 void KGraphicD3DT<T>::requestClear() {
   clearRequested = 1;
 }
@@ -140,6 +161,7 @@ template <class T>
 void KGraphicD3DT<T>::beginRenderToTarget() {
   if (!isRenderTarget)
     return;
+  rebuildIfMissing();
   Hooks hooks;
   renderTargetStack.begin(this, hooks);
 }
@@ -156,7 +178,9 @@ template <class T>
 bool KGraphicD3DT<T>::isRenderTargetLost() {
   if (!isRenderTarget)
     return false;
-  const bool lost = targetLost;
+  rebuildIfMissing();
+  // Without its surface it has nothing of what was drawn, however often asked.
+  const bool lost = targetLost || !targetSurface;
   targetLost = false;
   return lost;
 }

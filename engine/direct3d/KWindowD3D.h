@@ -118,7 +118,10 @@ public:
   bool lossLogged;
   // The picture operations' device wait has logged (once per loss).
   bool waitLogged;
-  // The modules' default-pool resources are released and await a restore.
+  // Set by the release before each Reset attempt, cleared by the restore
+  // after one that works. While it is set, a release lets go only of what
+  // was made since the last one: the pictures then free only their render
+  // targets and leave the unreset device's state alone.
   bool modulesReleased;
 
   // The 2D view of the last setWorldView or setViewMatrix, before the final

@@ -43,10 +43,7 @@ void KBatch::releaseAll(KObjectList<KBatch> &batches) {
 }
 
 void KBatch::restoreAll(KObjectList<KBatch> &batches) {
-  batches.forEach([](KBatch *b) {
-    if (b->createBuffer())
-      b->lost = 0;
-  });
+  batches.forEach([](KBatch *b) { b->createBuffer(); });
 }
 
 void KBatch::resetAllForFrame(KObjectList<KBatch> &batches) {

@@ -42,6 +42,7 @@ public:
   KBatch &operator=(const KBatch &) = delete;
 
   // (Re)makes the device buffer; true without one when vertexCount is 0.
+  // A batch made again, by its owner or by a restore, is no longer lost.
   virtual bool createBuffer() = 0;
   // Vertex memory to fill (vertexCount x the kind's size bytes); null when
   // there is no buffer.
@@ -66,8 +67,17 @@ public:
   // ----------------------------------------------------- the back ends' walks
   // First to last: lost = 1 and the buffer released (device loss, cleanup).
   static void releaseAll(KObjectList<KBatch> &list);
-  // First to last: the buffer made again; lost is cleared where that worked.
+  // First to last: the buffer made again (createBuffer clears lost where
+  // that worked).
   static void restoreAll(KObjectList<KBatch> &list);
   // First to last: the per-frame state cleared.
   static void resetAllForFrame(KObjectList<KBatch> &list);
+
+protected:
+  // The end of a createBuffer that worked: the batch has what it needs
+  // again. Answers true.
+  bool created() {
+    lost = 0;
+    return true;
+  }
 };

@@ -30,7 +30,7 @@ KBatchGL::~KBatchGL() { releaseBuffer(); }
 
 bool KBatchGL::createBuffer() {
   if (vertexCount == 0)
-    return true;
+    return created();
   releaseBuffer();
   uint32_t bytes = 0;
   if (!bufferBytes(&bytes) || !glGenBuffersARB || !glBindBufferARB || !glBufferDataARB)
@@ -52,7 +52,7 @@ bool KBatchGL::createBuffer() {
     releaseBuffer();
     return false;
   }
-  return true;
+  return created();
 }
 
 void *KBatchGL::lock() {

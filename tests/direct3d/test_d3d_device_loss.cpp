@@ -500,30 +500,54 @@ TYPED_TEST(D3DLoss, BatchesRefuseBadCountsAndDrawTheirVertices) {
   // Two triangles of a green rectangle, in game coordinates.
   Batch quad(K_BATCH_DYNL, 6);
   ASSERT_TRUE(quad.createBuffer());
-  ColourVertex *v = static_cast<ColourVertex *>(quad.lock());
-  ASSERT_NE(v, nullptr);
-  const float x1 = 100, y1 = 50, x2 = 300, y2 = 150;
-  const float corners[6][2] = {{x1, y1}, {x2, y1}, {x1, y2}, {x2, y1}, {x2, y2}, {x1, y2}};
-  for (int i = 0; i < 6; i++)
-    v[i] = ColourVertex{corners[i][0], -corners[i][1], 0, 0xFF00FF00u, 0, 0};
-  w->setClearColor(1, 0, 0, 1);
-  w->setWorldView(0, 0, 0, 1, true);
-  EXPECT_TRUE(quad.draw(4 /* triangle list */, 2));
-  EXPECT_EQ(quad.lockedData, nullptr);  // drawing unlocked it
-  EXPECT_EQ(backBufferPixel(w, 200, 100), (Rgb{0, 255, 0}));
-  EXPECT_EQ(backBufferPixel(w, 50, 100), (Rgb{255, 0, 0}));
+  auto fillAndDraw = [&] {
+    ColourVertex *v = static_cast<ColourVertex *>(quad.lock());
+    ASSERT_NE(v, nullptr);
+    const float x1 = 100, y1 = 50, x2 = 300, y2 = 150;
+    const float corners[6][2] = {{x1, y1}, {x2, y1}, {x1, y2}, {x2, y1}, {x2, y2}, {x1, y2}};
+    for (int i = 0; i < 6; i++)
+      v[i] = ColourVertex{corners[i][0], -corners[i][1], 0, 0xFF00FF00u, 0, 0};
+    w->setClearColor(1, 0, 0, 1);
+    w->setWorldView(0, 0, 0, 1, true);
+    EXPECT_TRUE(quad.draw(4 /* triangle list */, 2));
+    EXPECT_EQ(quad.lockedData, nullptr);  // drawing unlocked it
+    EXPECT_EQ(backBufferPixel(w, 200, 100), (Rgb{0, 255, 0}));
+    EXPECT_EQ(backBufferPixel(w, 50, 100), (Rgb{255, 0, 0}));
+  };
+  fillAndDraw();
   w->deviceLost = true;
   EXPECT_FALSE(quad.draw(4, 2));  // nothing is drawn on a lost device
   w->deviceLost = false;
 
-  // Locked while the device goes away: released unlocked, made again with
-  // the flag cleared.
-  ASSERT_NE(quad.lock(), nullptr);
-  this->proxy().loseDevice(0);
-  w->flipBackBuffer(false);
-  EXPECT_EQ(quad.lost, 0);
-  EXPECT_NE(quad.vertexBuffer, nullptr);
-  EXPECT_EQ(quad.lockedData, nullptr);
+  // Released with the device while locked (so released unlocked), then made
+  // again: by the window's restore after a Reset, or by its owner once the
+  // window's cleanup has released it and another window is open (which
+  // restores nothing). Either way it is no longer lost, and draws.
+  struct Again {
+    const char *what;
+    bool byOwner;
+  } agains[] = {{"the restore after a Reset", false},
+                {"its owner, in the next window", true}};
+  for (const Again &a : agains) {
+    SCOPED_TRACE(a.what);
+    ASSERT_NE(quad.lock(), nullptr);
+    if (a.byOwner) {
+      delete w;
+      EXPECT_EQ(quad.lost, 1);
+      EXPECT_EQ(quad.lockedData, nullptr);
+      w = this->open();
+      EXPECT_EQ(quad.vertexBuffer, nullptr);
+      EXPECT_TRUE(quad.createBuffer());
+    } else {
+      this->proxy().loseDevice(0);
+      w->flipBackBuffer(false);
+      EXPECT_FALSE(w->deviceLost);
+    }
+    EXPECT_EQ(quad.lost, 0);
+    EXPECT_NE(quad.vertexBuffer, nullptr);
+    EXPECT_EQ(quad.lockedData, nullptr);
+    fillAndDraw();
+  }
   delete w;
   EXPECT_EQ(quad.vertexBuffer, nullptr);  // the window's cleanup released it
   EXPECT_EQ(quad.lost, 1);

@@ -790,26 +790,94 @@ TYPED_TEST(D3DVideoMemory, ALoadIntoATargetLeavesNothingToBlockAReset) {
 TYPED_TEST(D3DVideoMemory, ATargetWhoseRebuildFailsStaysLostUntilARebuildWorks) {
   typedef typename TestFixture::Picture Picture;
   TypeParam *w = this->window;
-  d3dproxy::Record &rec = this->proxy().record;
+  d3dproxy::State &proxy = this->proxy();
+  d3dproxy::Record &rec = proxy.record;
+  // A picture the flush can empty and reload.
+  std::vector<uint32_t> px = coordImage(32, 32);
+  ASSERT_TRUE(writePng("rebuilt.png", px, 32, 32));
+  Picture loaded;
+  ASSERT_TRUE(loaded.loadImage("rebuilt.png", true, true));
   Picture t;
   ASSERT_TRUE(t.createRenderTarget(64, 64, true, true, false));
-  // The first reset finds video memory full: the rebuild fails.
-  this->proxy().script.targetOutOfMemory = 1000;
-  this->proxy().loseDevice(0);
-  clearLog();
-  flipUntilBack(w);
-  EXPECT_FALSE(w->deviceLost);
-  EXPECT_EQ(countInLog(this->line("out of VRAM for render target, size 64x64")), 1u)
-      << logText();
-  EXPECT_EQ(t.textureCount, 0);
-  EXPECT_TRUE(t.isRenderTarget) << "still a target, awaiting its rebuild";
-  EXPECT_TRUE(t.isRenderTargetLost());
-  EXPECT_FALSE(t.isRenderTargetLost());
-  t.beginRenderToTarget();  // nothing to draw into
-  EXPECT_FALSE(w->renderingToTarget);
-  t.endRenderToTarget();
+  const std::string full = this->line("out of VRAM for render target, size 64x64");
+  // The caller's redraw, query then begin, draw and end, finds video memory
+  // back at its query or only at its begin.
+  struct Case {
+    const char *what;
+    bool queryFirst;
+  } cases[] = {{"memory back at the query", true}, {"memory back at the begin", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    // A loss whose first Reset fails; the Reset that works finds video
+    // memory full even after the flush, so the target's rebuild is refused.
+    proxy.script.targetOutOfMemory = 1000;
+    proxy.script.resetFailures = 1;
+    proxy.loseDevice(0);
+    clearLog();
+    w->flipBackBuffer(false);
+    ASSERT_TRUE(w->deviceLost);
+    // On the unreset device a query answers lost and builds nothing.
+    const int creates = rec.targetCreates;
+    EXPECT_TRUE(t.isRenderTargetLost());
+    EXPECT_EQ(rec.targetCreates, creates);
+    EXPECT_EQ(rec.unresetStateCalls, 0);
+    flipUntilBack(w);
+    ASSERT_FALSE(w->deviceLost);
+    EXPECT_EQ(countInLog(full), 1u) << logText();
+    EXPECT_EQ(t.textureCount, 0);
+    EXPECT_TRUE(t.isRenderTarget) << "still a target, awaiting its rebuild";
 
-  // A second loss, with memory to spare: nothing blocks the Reset, the
+    // While memory stays short every query and begin tries again, flush
+    // included: each answers lost, and the drawing stays on the back buffer.
+    w->setClearColor(0, 0, 0, 1);
+    for (int i = 0; i < 2; i++) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(t.isRenderTargetLost());
+      w->setWorldView(0, 0, 0, 1, true);
+      t.beginRenderToTarget();
+      EXPECT_FALSE(w->renderingToTarget);
+      t.fillRect(0, 0, 10, 10, 1, 0, 0, 1);
+      t.endRenderToTarget();
+      EXPECT_FALSE(w->renderingToTarget);
+      EXPECT_EQ(at(this->grab(), 5, 5), 0x0000FFu) << std::hex << at(this->grab(), 5, 5);
+    }
+    EXPECT_EQ(countInLog(full), 5u) << "the restore, then two queries and two begins";
+    EXPECT_EQ(t.targetSurface, nullptr);
+    EXPECT_EQ(t.textureCount, 0);
+    EXPECT_EQ(loaded.textureCount, 1) << "flushed and reloaded each time";
+
+    // Memory back: one refusal, which the flush makes room for.
+    proxy.script.targetOutOfMemory = 1;
+    clearLog();
+    if (c.queryFirst) {
+      EXPECT_TRUE(t.isRenderTargetLost()) << "built again, without what was drawn";
+      EXPECT_NE(t.targetSurface, nullptr);
+      EXPECT_FALSE(t.isRenderTargetLost());
+    }
+    t.beginRenderToTarget();
+    EXPECT_TRUE(w->renderingToTarget);
+    t.fillRect(0, 0, 64, 64, 0, 1, 0, 1);
+    t.endRenderToTarget();
+    EXPECT_FALSE(w->renderingToTarget);
+    EXPECT_EQ(countInLog(this->line("render target created after flushing 1 texture\n")), 1u)
+        << logText();
+    EXPECT_EQ(t.textureCount, 1);
+    EXPECT_NE(t.targetSurface, nullptr);
+    if (!c.queryFirst) {
+      // Built by the begin: the next query still tells of the loss, once.
+      EXPECT_TRUE(t.isRenderTargetLost());
+      EXPECT_FALSE(t.isRenderTargetLost());
+    }
+    EXPECT_EQ(loaded.textureCount, 1);
+    w->setWorldView(0, 0, 0, 1, true);
+    t.blitAlphaRect(0, 0, 64, 64, 0, 0);
+    EXPECT_EQ(at(this->grab(), 30, 30), 0x00FF00u) << std::hex << at(this->grab(), 30, 30);
+    w->setWorldView(0, 0, 0, 1, true);
+    EXPECT_EQ(blitMismatches(w, loaded, 32, 32, 100, 0), 0) << "the flushed picture is whole";
+    proxy.script.targetOutOfMemory = 0;
+  }
+
+  // A further loss, with memory to spare: nothing blocks the Reset, the
   // target is built again and reports the loss once more.
   this->proxy().script.targetOutOfMemory = 0;
   const int failed = rec.failedResets;

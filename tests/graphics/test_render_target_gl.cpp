@@ -384,14 +384,28 @@ TEST_F(TargetGL, FragmentProgramsBindUnbindAndTakeConstants) {
   KPixelShaderGL shader(text);
   EXPECT_EQ(KPixelShaderGL::instanceList.getCount(), 1u);
   ASSERT_TRUE(shader.create());
+  KPixelShaderGL other(text);  // the same program, not the window's
+  ASSERT_TRUE(other.create());
   window->setPixelShader(&shader);
   EXPECT_EQ(window->pixelShader, &shader);
   EXPECT_TRUE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
-  const float blue[4] = {0, 0, 1, 1};
+  const float blue[4] = {0, 0, 1, 1}, green[4] = {0, 1, 0, 1};
   window->setPixelShaderConstant(0, blue);
   KGraphicGL paint;
-  paint.fillRect(0, 0, 50, 50, 1, 0, 0, 1);  // red asked, the program says blue
-  EXPECT_EQ(gamePixel(window, 10, 10), kBlue);
+  // Red asked, the window's program says blue; a constant given to another
+  // program leaves the window's bound.
+  struct Fill {
+    const char *what;
+    KPixelShaderGL *constantTo;
+  } fills[] = {{"the window's program", nullptr}, {"after another's constant", &other}};
+  for (const Fill &f : fills) {
+    SCOPED_TRACE(f.what);
+    if (f.constantTo)
+      f.constantTo->setConstant(0, green);
+    window->setWorldView(0, 0, 0, 1, true);
+    paint.fillRect(0, 0, 50, 50, 1, 0, 0, 1);
+    EXPECT_EQ(gamePixel(window, 10, 10), kBlue);
+  }
   window->setPixelShader(nullptr);
   EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
   paint.fillRect(0, 0, 50, 50, 1, 0, 0, 1);
@@ -461,13 +475,32 @@ TEST_F(TargetGL, VertexBatchesDrawTheirVertices) {
   paint.fillRect(0, 0, 10, 10, 1, 0, 0, 1);
   EXPECT_EQ(gamePixel(window, 5, 5), kRed);
 
-  // The window's release marks the batch lost; made again, it is not.
-  KBatchGL::releaseAll();
-  EXPECT_EQ(quad.vertexBuffer, nullptr);
-  EXPECT_EQ(quad.lost, 1);
-  KBatch::restoreAll(KBatchGL::instanceList);
-  EXPECT_NE(quad.vertexBuffer, nullptr);
-  EXPECT_EQ(quad.lost, 0);
+  // The window's release marks the batch lost; made again, by the list's
+  // restore or by its owner, it is not, and draws.
+  struct Again {
+    const char *what;
+    bool byOwner;
+  } agains[] = {{"the list's restore", false}, {"its owner", true}};
+  for (const Again &a : agains) {
+    SCOPED_TRACE(a.what);
+    KBatchGL::releaseAll();
+    EXPECT_EQ(quad.vertexBuffer, nullptr);
+    EXPECT_EQ(quad.lost, 1);
+    if (a.byOwner)
+      EXPECT_TRUE(quad.createBuffer());
+    else
+      KBatch::restoreAll(KBatchGL::instanceList);
+    EXPECT_NE(quad.vertexBuffer, nullptr);
+    EXPECT_EQ(quad.lost, 0);
+    auto *again = static_cast<ScreenVertex *>(quad.lock());
+    ASSERT_NE(again, nullptr);
+    for (int i = 0; i < 4; i++)
+      again[i] = corners[i];
+    quad.unlock();
+    window->setWorldView(0, 0, 0, 1, true);
+    quad.draw(GL_TRIANGLE_STRIP, 0, 4);
+    EXPECT_EQ(gamePixel(window, 230, 120), drawn);
+  }
   KBatchGL refused(K_BATCH_STAT3D, -4);
   EXPECT_FALSE(refused.createBuffer());
 }

@@ -361,12 +361,12 @@ struct FakeBatch : KBatch {
   bool createBuffer() override {
     uint32_t bytes;
     if (vertexCount == 0)
-      return true;
+      return created();
     if (!bufferBytes(&bytes) || !makes)
       return false;
     made++;
     vertexBuffer = this;
-    return true;
+    return created();
   }
   void *lock() override { return lockedData = vertexBuffer; }
   void unlock() override { lockedData = nullptr; }
