@@ -642,10 +642,12 @@ TEST_F(Program, TheClickAfterTheInGameMenuClosesWalks) {
   // Cell (7, 6) lies under the menu's second button, far from the pointer.
   auto menuShown = [&] { return board.shot() && board.differsFromFloor(7, 6) > 20; };
   auto menuClosed = [&] { return board.shot() && board.differsFromFloor(7, 6) == 0; };
-  const struct { const char* how; std::string press, release; int fromX, fromY, toX, toY; } ways[] = {
-      {"back to the game", "mousedown 1", "mouseup 1", 3, 7, 9, 7},
-      {"Escape", "keydown Escape", "keyup Escape", 9, 7, 9, 11},
-      {"right click", "mousedown 3", "mouseup 3", 9, 11, 3, 11},
+  // The back button and Escape (its hot key) park the pointer; a right click
+  // closes the menu where the pointer is.
+  const struct { const char* how; std::string press, release; bool parks; int fromX, fromY, toX, toY; } ways[] = {
+      {"back to the game", "mousedown 1", "mouseup 1", true, 3, 7, 9, 7},
+      {"Escape", "keydown Escape", "keyup Escape", true, 9, 7, 9, 11},
+      {"right click", "mousedown 3", "mouseup 3", false, 9, 11, 3, 11},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
@@ -653,6 +655,14 @@ TEST_F(Program, TheClickAfterTheInGameMenuClosesWalks) {
     ASSERT_TRUE(holdUntil("mousedown 1", "mouseup 1", menuShown, 20000)) << "the in-game button opened no menu";
     moveTo(320, 147);  // on "back to the game"
     ASSERT_TRUE(holdUntil(way.press, way.release, menuClosed, 20000)) << "the menu did not close";
+    // The park (at the release, for the back button) comes before the
+    // player's next move: a pointer moved before the frame that sees the
+    // release would be parked; a human's hand is never that quick, but a
+    // loaded test machine's frames can be that slow.
+    if (way.parks) EXPECT_TRUE(waitUntil([&] {
+      POINT at{};
+      return GetCursorPos(&at) && at.x == board.origin.x + 640 && at.y == board.origin.y + 480;
+    }, 10000)) << "the pointer was not parked";
     moveTo(way.toX * 32 + 16, way.toY * 32 + 16);
     EXPECT_TRUE(holdUntil("mousedown 1", "mouseup 1",
                           [&] { return board.shot() && board.differsFromFloor(way.fromX, way.fromY) == 0; }, 20000))
