@@ -19,6 +19,9 @@ const SheetInfo kSheets[SHEET_COUNT] = {
     {"fonts2.png", true, true},       {"walls_32x32.png", false, false},
     {"bigwalls_32x32.png", false, false}, {"cheese_32x32.png", true, true},
 };
+
+// Fullscreen windows are popups; windowed ones have a caption.
+bool isPopup(HWND handle) { return handle && (GetWindowLongW(handle, GWL_STYLE) & WS_POPUP) != 0; }
 }  // namespace
 
 const char* GameDisplay::sheetFile(int index) {
@@ -41,7 +44,9 @@ bool GameDisplay::init(bool fullscreenWanted) {
   // sheets below are made for its back end and freed before it); the caller
   // treats the start as failed.
   if (open) window->setMaxFrameRate(frameRate);
-  fullscreen = fullscreenWanted;
+  // A display that lacks the game's mode gets a window instead, and creation
+  // still succeeds: the flag follows the window's style, not the wish.
+  fullscreen = fullscreenWanted && open && isPopup(window->getWindowHandle());
   loadSheets();
   return open;
 }

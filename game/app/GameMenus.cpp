@@ -58,12 +58,18 @@ void GameMenuHost::setEditVolume(int volume) { game.options.setEditVolume(volume
 void GameMenuHost::setSpareLevel(int value) { game.options.setSpareLevel(value); }
 void GameMenuHost::acceptOptions() { game.options.accept(); }
 void GameMenuHost::loadLanguage(int language) { game.text.table.load(language); }
-bool GameMenuHost::fullscreen() const { return game.options.fullscreen; }
+// The switch starts from the mode the window is in, which after a start
+// that fell back to a window is not the stored wish.
+bool GameMenuHost::fullscreen() const { return game.display.fullscreen; }
+// A display without the game's mode refuses fullscreen: the window stays as
+// it was, and so do the flags and config.ini, so the next press asks again.
 void GameMenuHost::setFullscreen(bool on) {
+  KWindow* window = game.display.window;
+  if (!window || !window->toggleFullScreen(on)) return;
+  game.display.fullscreen = on;
+  if (game.options.fullscreen == on) return;
   game.options.fullscreen = on;
   game.options.dirty = true;
-  if (game.display.window) game.display.window->toggleFullScreen(on);
-  game.display.fullscreen = on;
 }
 void GameMenuHost::undo() { game.mouse.undo(game.board); }
 void GameMenuHost::parkPointer() { game.display.parkPointer(); }

@@ -39,8 +39,10 @@ class GameActions {
   virtual void setSpareLevel(int value) = 0;
   virtual void acceptOptions() = 0;
   virtual void loadLanguage(int language) = 0;
+  // Whether the window is fullscreen now.
   virtual bool fullscreen() const = 0;
-  // Records the wish (options dirty) and switches the window.
+  // Asks the window for the mode; only a switch the window made is stored
+  // in the options (dirty when the stored value changes).
   virtual void setFullscreen(bool on) = 0;
 
   // Play.

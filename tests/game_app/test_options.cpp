@@ -52,6 +52,7 @@ TEST(Options, ReadsValuesAsTheGameDoes) {
       {"Language=G\r\nVolumeSound=35\r\nShowArrows=N\r\nFullscreen=Y", 2, 35, false, true, false},
       {"Language=English\nVolumeSound=80\nShowArrows=Y\nFullscreen=N", 1, 80, true, false, false},
       {"Language=F\nVolumeSound=80", 0, 80, true, false, false},
+      {"Language=E\nVolumeSound=100", 1, 100, true, false, false},  // the top of the range is kept as it is
       {"Language=E\nVolumeSound=150", 1, 100, true, false, true},
       {"Language=E\nVolumeSound=-4", 1, 0, true, false, true},
       {"Language=E\nVolumeSound=abc", 1, 0, true, false, false},

@@ -1,6 +1,7 @@
 // The button actions on the real game object (no window): web links reach
-// the shell through KSystem's seam, never a browser; the language question,
-// the options' working copies and the fullscreen wish land in the options.
+// the shell through KSystem's seam, never a browser; the language question
+// and the options' working copies land in the options; the fullscreen switch
+// stores only what a window stand-in did.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "Game.h"
 #include "KSystem.h"
+#include "../game_app/StandInWindow.h"
 
 namespace {
 
@@ -83,14 +85,43 @@ TEST_F(GameActionsTest, OptionsScreenEditsWorkingCopiesOnly) {
   EXPECT_EQ(game.transition.nextState, STATE_MAIN_MENU);
 }
 
-TEST_F(GameActionsTest, FullscreenWishIsRecordedWithoutAWindow) {
-  game.options.fullscreen = false;
-  game.options.dirty = false;
-  game.dispatchButton(BUTTON_FULLSCREEN);
-  EXPECT_TRUE(game.options.fullscreen);
-  EXPECT_TRUE(game.display.fullscreen);
-  EXPECT_TRUE(game.options.dirty);
-  EXPECT_FALSE(game.menu.locked);
+// The switch asks the window and stores only what the window did: a
+// refusal (a display without the game's mode) leaves the options, their
+// dirty flag and the display's flag as they were, so the next press asks for
+// fullscreen again. After a start that fell back to a window the stored wish
+// is fullscreen while the window is not: the press asks for fullscreen.
+TEST_F(GameActionsTest, FullscreenSwitchStoresOnlyWhatTheWindowDid) {
+  const struct {
+    const char* what;
+    bool window, offers, wish;
+    int presses;
+    std::vector<bool> asked;
+    bool stored, dirty, full;
+  } cases[] = {
+      {"no window", false, true, false, 1, {}, false, false, false},
+      {"refused, twice", true, false, false, 2, {true, true}, false, false, false},
+      {"taken", true, true, false, 1, {true}, true, true, true},
+      {"taken, then back", true, true, false, 2, {true, false}, false, true, false},
+      {"fell back at start, refused", true, false, true, 1, {true}, true, false, false},
+      {"fell back at start, taken", true, true, true, 1, {true}, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StandInWindow window;
+    window.offersFullscreen = c.offers;
+    game.display.window = c.window ? &window : nullptr;
+    game.display.fullscreen = false;
+    game.options.fullscreen = c.wish;
+    game.options.dirty = false;
+    for (int i = 0; i < c.presses; ++i) EXPECT_FALSE(game.dispatchButton(BUTTON_FULLSCREEN));
+    game.display.window = nullptr;  // the stand-in is not the game's to delete
+    EXPECT_EQ(window.toggles, c.asked);
+    EXPECT_EQ(game.options.fullscreen, c.stored);
+    EXPECT_EQ(game.options.dirty, c.dirty);
+    EXPECT_EQ(game.display.fullscreen, c.full);
+    EXPECT_EQ(window.inFullscreen, c.full);
+    EXPECT_FALSE(game.menu.locked);
+  }
   EXPECT_TRUE(game.dispatchButton(BUTTON_QUIT));
 }
 
