@@ -149,6 +149,32 @@ class Program : public ::testing::Test {
     running = true;
   }
 
+  // Starts the game in its folder with Wine's own messages of the given
+  // channels in a file. Wine writes them to the Unix standard error, which
+  // no Windows handle redirects, so the game is started from a shell; its
+  // process is then found through its window.
+  void startWithWineMessages(const std::string& channels, const std::string& file) {
+    std::string cmd = "Z:\\bin\\sh -c \"cd '" + unixPath(dir) + "' && WINEDEBUG=" + channels +
+                      " exec wine tobrel.exe 2> '" + unixPath(file) + "'\"";
+    STARTUPINFOA si;
+    std::memset(&si, 0, sizeof si);
+    si.cb = sizeof si;
+    PROCESS_INFORMATION shell{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &shell));
+    CloseHandle(shell.hThread);
+    CloseHandle(shell.hProcess);
+    HWND w = nullptr;
+    waitUntil([&] { return (w = FindWindowA(nullptr, "Tobrel")) != nullptr; }, 20000);
+    ASSERT_TRUE(w) << "no game window";
+    DWORD id = 0;
+    GetWindowThreadProcessId(w, &id);
+    pi = PROCESS_INFORMATION{};
+    pi.hProcess =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE, FALSE, id);
+    ASSERT_TRUE(pi.hProcess);
+    running = true;
+  }
+
   // Waits for the game window; null when it does not come.
   HWND window() {
     for (int i = 0; i < 200; ++i) {
@@ -717,4 +743,76 @@ TEST_F(Program, ClickToWalkWithTheGamePointer) {
   DWORD code = 99;
   ASSERT_TRUE(ended(5000, &code));
   EXPECT_EQ(readAll(dir + "\\save.dat"), "S" + std::string(99, 'U'));
+}
+
+// The fullscreen icon on a display without the game's 640 x 480 mode (the
+// test display is 800 x 600): the window refuses every press and stays a
+// window, each press asks for fullscreen again (Wine logs each refused mode
+// change on the program's standard error), and config.ini is left exactly
+// as it was. Started windowed, and started with the fullscreen wish, which
+// falls back to a window and is kept for the next start. On Direct3D 8 and,
+// with d3d8.dll taken away, on OpenGL.
+TEST_F(Program, AFullscreenModeTheDisplayLacksLeavesTheWindowAndTheOptions) {
+  KImage background;
+  ASSERT_TRUE(loadSheet(dir, "background.png", background));
+  for (bool direct3D : {true, false})
+    for (char wish : {'N', 'Y'}) {
+      SCOPED_TRACE(std::string(direct3D ? "Direct3D 8" : "OpenGL") + ", Fullscreen=" + wish);
+      setDirect3D8Disabled(!direct3D);
+      // LF line ends: a rewrite would give CR LF.
+      const std::string config = std::string("[OPTIONS]\nLanguage=E\nVolumeSound=55\nShowArrows=Y\nFullscreen=") + wish;
+      writeAll(dir + "\\config.ini", config);
+      const std::string errors = dir + "\\wine_errors.txt";
+      DeleteFileA(errors.c_str());
+      startWithWineMessages("err+system", errors);
+      auto refusals = [&] {
+        const std::string said = readAll(errors);
+        int n = 0;
+        for (std::size_t at = 0; (at = said.find("display settings returned", at)) != std::string::npos; ++at) ++n;
+        return n;
+      };
+      HWND w = window();
+      ASSERT_TRUE(w);
+      // The main menu, past its fade-in: the background shows 1:1 where no
+      // button covers it.
+      KImage screen;
+      POINT origin{0, 0};
+      auto menuShown = [&] {
+        // A window made for a device that could not be had is gone again.
+        if (!IsWindow(w)) w = window();
+        origin = POINT{0, 0};
+        ClientToScreen(w, &origin);
+        if (!screenshot(dir, screen)) return false;
+        int same = 0, all = 0;
+        for (int y = 8; y < 480; y += 16)
+          for (int x = 8; x < 640; x += 16, ++all)
+            same += similar(pixel(screen, origin.x + x, origin.y + y), pixel(background, x, y));
+        return same * 2 > all;
+      };
+      ASSERT_TRUE(waitUntil(menuShown, 30000)) << "no main menu";
+      // (A Direct3D 8 device is not made for a fullscreen start either: the
+      // game falls back to OpenGL, which falls back to a window.)
+      if (wish == 'N') EXPECT_EQ(hasModule(pi.hProcess, "d3d8.dll"), direct3D);
+      SetForegroundWindow(w);
+      for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        xdotool("mousemove " + std::to_string(origin.x + 566) + " " + std::to_string(origin.y + 260));
+        const int before = refusals();
+        EXPECT_TRUE(holdUntil("mousedown 1", "mouseup 1", [&] { return refusals() > before; }, 15000))
+            << "the press asked for no fullscreen mode";
+        EXPECT_FALSE(GetWindowLongA(w, GWL_STYLE) & WS_POPUP) << "the window is no longer a window";
+        RECT client{};
+        GetClientRect(w, &client);
+        EXPECT_EQ(client.right, 640);
+        EXPECT_EQ(client.bottom, 480);
+      }
+      pressQ(w);
+      DWORD code = 99;
+      EXPECT_TRUE(ended(5000, &code));
+      EXPECT_EQ(code, 0u);
+      CloseHandle(pi.hProcess);
+      pi = PROCESS_INFORMATION{};
+      setDirect3D8Disabled(false);
+      EXPECT_EQ(readAll(dir + "\\config.ini"), config) << "config.ini was rewritten";
+    }
 }
