@@ -6,6 +6,7 @@
 #include "KLog.h"
 #include "KSystem.h"
 #include "KWindow.h"
+#include "KWindowShared_win32.h"
 
 namespace {
 struct SheetInfo {
@@ -20,8 +21,11 @@ const SheetInfo kSheets[SHEET_COUNT] = {
     {"bigwalls_32x32.png", false, false}, {"cheese_32x32.png", true, true},
 };
 
-// Fullscreen windows are popups; windowed ones have a caption.
-bool isPopup(HWND handle) { return handle && (GetWindowLongW(handle, GWL_STYLE) & WS_POPUP) != 0; }
+// Whether the window carries the engine's fullscreen style (windowed ones
+// have a caption instead).
+bool hasFullScreenStyle(HWND handle) {
+  return handle && (DWORD(GetWindowLongW(handle, GWL_STYLE)) & KWindowShared::kFullScreenStyle) != 0;
+}
 }  // namespace
 
 const char* GameDisplay::sheetFile(int index) {
@@ -46,7 +50,7 @@ bool GameDisplay::init(bool fullscreenWanted) {
   if (open) window->setMaxFrameRate(frameRate);
   // A display that lacks the game's mode gets a window instead, and creation
   // still succeeds: the flag follows the window's style, not the wish.
-  fullscreen = fullscreenWanted && open && isPopup(window->getWindowHandle());
+  fullscreen = fullscreenWanted && open && hasFullScreenStyle(window->getWindowHandle());
   loadSheets();
   return open;
 }
