@@ -15,30 +15,8 @@ jobs=$(nproc)
 bash tools/build.sh host win32
 
 # ------------------------------------------------------------ test environment
-run=$(mktemp -d /tmp/tobrel-test.XXXXXX)
-pids=()
-cleanup() {
-  set +e
-  if [ -n "${WINEPREFIX:-}" ]; then timeout 20 wineserver -k >/dev/null 2>&1; fi
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$run"
-}
-trap cleanup EXIT
-
-# A display of our own: the first free number from 50 up.
-source tools/xvfb.sh
-start_xvfb 1024x768x24
-pids+=("$XVFB_PID")
-export DISPLAY
-
-# A null sound device, a clean copy of the cached Wine prefix and one
-# persistent wineserver for the run. Wine's own background processes start
-# now, outside CTest: they outlive the program that starts them and would hold
-# CTest's output pipes open.
-source tools/wine-env.sh
-start_wine_env "$run"
-export TOBREL_ROOT="$root"
+source tools/test-env.sh
+start_test_env
 
 status=0
 echo "== host tests (native, ASan + UBSan)"

@@ -19,6 +19,7 @@
 #include <psapi.h>
 
 #include "file_helpers.h"
+#include "unix_command.h"
 
 #include "BitmapFont.h"
 #include "BoardDraw.h"
@@ -29,41 +30,16 @@
 
 namespace {
 
-std::string winPath(const char* unixPath) {
-  std::string p = std::string("Z:") + unixPath;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p;
-}
-
 using gametest::readAll;
 using gametest::writeAll;
+using unixcommand::unixPath;
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The Unix path of a file on Wine's Z: drive (the whole Unix file system).
-std::string unixPath(const std::string& winPath) {
-  std::string p = winPath;
-  if (p.size() >= 2 && (p[0] == 'Z' || p[0] == 'z') && p[1] == ':') p = p.substr(2);
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-}
-
-bool runUnix(const std::string& commandLine) {
-  std::string cmd = commandLine;
-  STARTUPINFOA si;
-  std::memset(&si, 0, sizeof si);
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  WaitForSingleObject(pi.hProcess, 15000);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return true;
-}
-
-bool xdotool(const std::string& args) { return runUnix("Z:\\usr\\bin\\xdotool " + args); }
+// Every input step is sent only once the one before it has ended: Wine does
+// not wait for a Unix program, and an xdotool call that overtook the one
+// before it would put a press ahead of the release it follows.
+bool xdotool(const std::string& args) { return unixcommand::xdotool(args); }
 
 // Asks again until done() holds or ms have passed; true when it held. The
 // program's start-up, its fades and its walks take as many frames as they
@@ -81,8 +57,10 @@ bool waitUntil(const std::function<bool()>& done, int ms) {
 // The game polls its keys and buttons once a frame, so a press shorter than
 // one frame can fall between two looks. Holds the key (or button) down until
 // its effect is seen, at most ms, then lets it go; true when it was seen.
-// Wine does not wait for a Unix program, so the release is sent only once
-// the press has shown (or the time is up), never racing ahead of it.
+// The release is sent only once the press has shown (or the time is up).
+// Polling also cannot tell a release from a new press of the same key in the
+// frame after it: before pressing that key again, a test waits until the
+// game has drawn frames since the release (BoardView::pointAt).
 bool holdUntil(const std::string& press, const std::string& release, const std::function<bool()>& seen, int ms) {
   xdotool(press);
   const bool ok = waitUntil(seen, ms);
@@ -108,7 +86,7 @@ class Program : public ::testing::Test {
     CreateDirectoryA(dir.c_str(), nullptr);
     for (const char* f : {"config.ini", "save.dat", "config.ini.tmp", "save.dat.tmp"})
       DeleteFileA((dir + "\\" + f).c_str());
-    std::string bin = winPath(TOBREL_BIN_DIR);
+    std::string bin = unixcommand::windowsPath(TOBREL_BIN_DIR);
     for (const char* f : {"tobrel.exe", "files.pak", "levels.dat"})
       ASSERT_TRUE(CopyFileA((bin + "\\" + f).c_str(), (dir + "\\" + f).c_str(), FALSE)) << f;
   }
@@ -205,16 +183,10 @@ class Program : public ::testing::Test {
 bool screenshot(const std::string& dir, KImage& image) {
   std::string png = dir + "\\screen.png";
   DeleteFileA(png.c_str());
-  if (!runUnix("Z:\\usr\\bin\\import -window root \"" + unixPath(png) + "\"")) return false;
-  // Wine does not wait for a Unix program to end: wait for a whole picture.
-  for (int i = 0; i < 100; ++i) {
-    std::string bytes = readAll(png);
-    if (!bytes.empty() &&
-        image.decode(KImage::PNG, reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())))
-      return true;
-    Sleep(50);
-  }
-  return false;
+  if (!unixcommand::run("import -window root '" + unixPath(png) + "'")) return false;
+  const std::string bytes = readAll(png);
+  return !bytes.empty() &&
+         image.decode(KImage::PNG, reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()));
 }
 
 // Which pixels of a 32 x 32 icon are opaque (alpha 128 and more), row by row.
@@ -226,13 +198,9 @@ bool windowIconMask(const std::string& dir, IconMask& mask) {
   const std::string out = dir + "\\icon.txt";
   DeleteFileA(out.c_str());
   const std::string u = unixPath(out);
-  runUnix("Z:\\bin\\sh -c \"xprop -notype -id $(xdotool search --name '^Tobrel$' | head -n 1) 32c _NET_WM_ICON"
-          " > '" + u + ".part' && mv '" + u + ".part' '" + u + "'\"");
-  std::string text;
-  for (int i = 0; i < 100 && text.empty(); ++i) {  // Wine does not wait for a Unix program
-    text = readAll(out);
-    if (text.empty()) Sleep(50);
-  }
+  unixcommand::run("xprop -notype -id $(xdotool search --name '^Tobrel$' | head -n 1) 32c _NET_WM_ICON > '" + u +
+                   "'");
+  const std::string text = readAll(out);
   const std::size_t eq = text.find('=');
   if (eq == std::string::npos) return false;
   std::vector<uint32_t> words;
@@ -363,6 +331,47 @@ struct BoardView {
       for (int cx = 5; cx < 15; ++cx) covered += differsFromFloor(cx, cy, 4) > 8;
     return covered >= 20;
   }
+  // The game's own pointer, in either of its two looks ("tiles.png" (0, 68)
+  // and (25, 68), 25 pixels square), drawn with its top-left at game pixel
+  // (x, y) on the last screenshot; only its part inside the game area counts.
+  bool pointerAt(int x, int y) const {
+    for (int look : {0, 25}) {
+      int opaque = 0, wrong = 0;
+      for (int j = 0; j < 25 && y + j < 480; ++j)
+        for (int i = 0; i < 25 && x + i < 640; ++i) {
+          const uint32_t src = pixel(tiles, look + i, 68 + j);
+          if ((src >> 24) < 255 || (src & 0xffffff) == 0xff00ff) continue;
+          ++opaque;
+          wrong += !similar(at(x + i, y + j), src);
+        }
+      if (opaque > 30 && wrong <= opaque / 10) return true;
+    }
+    return false;
+  }
+  // Moves the system pointer to game pixel (x, y) and waits until the game
+  // has drawn its pointer there (it does so anywhere in the game area, in
+  // every state); true when it did within ms.
+  bool moveTo(int x, int y, int ms = 20000) {
+    xdotool("mousemove " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y));
+    return waitUntil([&] { return shot() && pointerAt(x, y); }, ms);
+  }
+  // Points at game pixel (x, y) by way of a spot beside it, each seen drawn
+  // by the game. The frame that draws the pointer on (x, y) began after the
+  // frame that drew it beside had been shown, and that one read the pointer
+  // after every input sent before: so the game has seen every release made
+  // so far, and a press sent now is a new press, never the last one held on.
+  // The spot beside is on the side where the whole pointer shows, and not
+  // where the pointer already is.
+  bool pointAt(int x, int y, int ms = 20000) {
+    int bx = x + 6, by = y + 6;
+    POINT now{};
+    if (bx + 25 > 640 || by + 25 > 480 ||
+        (GetCursorPos(&now) && now.x == origin.x + bx && now.y == origin.y + by)) {
+      bx = x - 6;
+      by = y - 6;
+    }
+    return moveTo(bx, by, ms) && moveTo(x, y, ms);
+  }
 };
 
 }  // namespace
@@ -412,6 +421,10 @@ TEST_F(Program, PlaysALevelFromTheCommandLineWithTheKeys) {
   SetForegroundWindow(w);
   EXPECT_TRUE(holdKeyUntil("Right", [&] { return board.shot() && board.walkedRight(startCell); }, 20000))
       << "the mouse did not move right";
+  // Right again only once the game has drawn frames since its release (the
+  // pointer over a cell no check looks at, then off the window again).
+  ASSERT_TRUE(board.pointAt(16 * 32 + 8, 2 * 32 + 8)) << "the game draws no pointer";
+  xdotool("mousemove 0 0");
 
   // On to the exit; the exit spin solves the level and the solved dialog opens.
   EXPECT_TRUE(holdKeyUntil("Right", [&] { return board.shot() && board.pastCell4(); }, 20000))
@@ -662,9 +675,6 @@ TEST_F(Program, TheClickAfterTheInGameMenuClosesWalks) {
   ASSERT_TRUE(board.open(dir, w));
   ASSERT_TRUE(waitUntil([&] { return board.shot() && board.roomReady(); }, 30000)) << "the room is not drawn";
   SetForegroundWindow(w);
-  auto moveTo = [&](int x, int y) {
-    xdotool("mousemove " + std::to_string(board.origin.x + x) + " " + std::to_string(board.origin.y + y));
-  };
   // Cell (7, 6) lies under the menu's second button, far from the pointer.
   auto menuShown = [&] { return board.shot() && board.differsFromFloor(7, 6) > 20; };
   auto menuClosed = [&] { return board.shot() && board.differsFromFloor(7, 6) == 0; };
@@ -675,26 +685,30 @@ TEST_F(Program, TheClickAfterTheInGameMenuClosesWalks) {
       {"Escape", "keydown Escape", "keyup Escape", true, 9, 7, 9, 11},
       {"right click", "mousedown 3", "mouseup 3", false, 9, 11, 3, 11},
   };
+  // Every press is made once the game has drawn its pointer where it goes
+  // (BoardView::pointAt): the game has then seen the release before it.
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
-    moveTo(610, 452);
+    ASSERT_TRUE(board.pointAt(610, 452)) << "no pointer drawn over the in-game button";
     ASSERT_TRUE(holdUntil("mousedown 1", "mouseup 1", menuShown, 20000)) << "the in-game button opened no menu";
-    moveTo(320, 147);  // on "back to the game"
+    ASSERT_TRUE(board.pointAt(320, 147)) << "no pointer drawn over \"back to the game\"";
     ASSERT_TRUE(holdUntil(way.press, way.release, menuClosed, 20000)) << "the menu did not close";
     // The park (at the release, for the back button) comes before the
     // player's next move: a pointer moved before the frame that sees the
     // release would be parked; a human's hand is never that quick, but a
     // loaded test machine's frames can be that slow.
-    if (way.parks) EXPECT_TRUE(waitUntil([&] {
-      POINT at{};
-      return GetCursorPos(&at) && at.x == board.origin.x + 640 && at.y == board.origin.y + 480;
-    }, 10000)) << "the pointer was not parked";
-    moveTo(way.toX * 32 + 16, way.toY * 32 + 16);
+    if (way.parks) {
+      EXPECT_TRUE(waitUntil([&] {
+        POINT at{};
+        return GetCursorPos(&at) && at.x == board.origin.x + 640 && at.y == board.origin.y + 480;
+      }, 10000)) << "the pointer was not parked";
+    }
+    ASSERT_TRUE(board.pointAt(way.toX * 32 + 16, way.toY * 32 + 16)) << "no pointer drawn over the board";
     EXPECT_TRUE(holdUntil("mousedown 1", "mouseup 1",
                           [&] { return board.shot() && board.differsFromFloor(way.fromX, way.fromY) == 0; }, 20000))
         << "the click on the board was lost";
     // The pointer off the board while the mouse arrives.
-    moveTo(610, 452);
+    xdotool("mousemove " + std::to_string(board.origin.x + 610) + " " + std::to_string(board.origin.y + 452));
     EXPECT_TRUE(waitUntil([&] { return board.shot() && board.differsFromFloor(way.toX, way.toY) > 20; }, 20000))
         << "the mouse did not arrive";
   }
@@ -793,10 +807,13 @@ TEST_F(Program, AFullscreenModeTheDisplayLacksLeavesTheWindowAndTheOptions) {
       // (A Direct3D 8 device is not made for a fullscreen start either: the
       // game falls back to OpenGL, which falls back to a window.)
       if (wish == 'N') EXPECT_EQ(hasModule(pi.hProcess, "d3d8.dll"), direct3D);
+      BoardView view;
+      ASSERT_TRUE(view.open(dir, w));
       SetForegroundWindow(w);
       for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
-        xdotool("mousemove " + std::to_string(origin.x + 566) + " " + std::to_string(origin.y + 260));
+        // The second press only once the game has seen the first one's release.
+        ASSERT_TRUE(view.pointAt(566, 260)) << "no pointer drawn over the fullscreen icon";
         const int before = refusals();
         EXPECT_TRUE(holdUntil("mousedown 1", "mouseup 1", [&] { return refusals() > before; }, 15000))
             << "the press asked for no fullscreen mode";

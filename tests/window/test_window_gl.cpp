@@ -18,6 +18,7 @@
 #include "KPixelShaderGL.h"
 #include "KWindow.h"
 #include "KWindowGL.h"
+#include "unix_command.h"
 #include "window_test_util.h"
 
 namespace {
@@ -722,50 +723,48 @@ TEST_F(WindowEvents, ScreenSaverIsRefused) {
 }
 
 namespace {
-// Runs xdotool on the test's display; false when it cannot be started.
-bool xdotool(const char *arguments) {
-  char command[512];
-  snprintf(command, sizeof(command), "Z:\\usr\\bin\\xdotool %s", arguments);
-  STARTUPINFOA si;
-  std::memset(&si, 0, sizeof(si));
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi;
-  if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return false;
-  WaitForSingleObject(pi.hProcess, 10000);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return true;
-}
-
-// Pumps the window's messages for a while, so X input arrives.
-void pumpFor(KWindowGL *w, int ms) {
-  for (int i = 0; i < ms / 10; i++) {
+// Pumps the window's messages until done() holds or ms have passed, so X
+// input arrives; true when it held.
+bool pumpUntil(KWindowGL *w, const std::function<bool()> &done, int ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
     w->processEvents();
+    if (done())
+      return true;
+    if (int(GetTickCount() - start) >= ms)
+      return false;
     Sleep(10);
   }
 }
 }  // namespace
 
+// A click and a key from the display reach the event callback in order.
+// Each xdotool call has ended before the next is sent, and the click is sent
+// only once the window has seen the pointer arrive.
 TEST_F(WindowEvents, RealInputFromTheDisplay) {
   POINT origin = {0, 0};
   ClientToScreen(hwnd, &origin);
-  char move[64];
-  snprintf(move, sizeof(move), "mousemove %ld %ld", origin.x + 64, origin.y + 32);
-  if (!xdotool(move))
-    GTEST_SKIP() << "xdotool cannot be started from here";
-  pumpFor(w, 300);
-  g_events.clear();
-  xdotool("click 1");
-  xdotool("key a");
-  pumpFor(w, 500);
-  std::vector<int> t = eventTypes();
   auto find = [&](int type) {
     for (size_t i = 0; i < g_events.size(); i++)
       if (g_events[i].type == type)
         return (int)i;
     return -1;
   };
+  // Two moves, so the second is a move whatever the display's pointer was.
+  for (int at : {16, 64}) {
+    ASSERT_TRUE(unixcommand::xdotool("mousemove " + std::to_string(origin.x + at) + " " +
+                                     std::to_string(origin.y + at / 2)));
+    ASSERT_TRUE(pumpUntil(w, [&] {
+      for (const KEvent &e : g_events)
+        if (e.type == K_EVENT_MOUSEMOVE && e.mouseX == at && e.mouseY == at / 2)
+          return true;
+      return false;
+    }, 10000)) << "the pointer's arrival at " << at << " was not seen";
+  }
+  g_events.clear();
+  ASSERT_TRUE(unixcommand::xdotool("click 1"));
+  ASSERT_TRUE(unixcommand::xdotool("key a"));
+  EXPECT_TRUE(pumpUntil(w, [&] { return find(K_EVENT_KEYUP) >= 0; }, 10000)) << "the key's release was not seen";
   int down = find(K_EVENT_MOUSEDOWN), up = find(K_EVENT_MOUSEUP);
   ASSERT_GE(down, 0);
   ASSERT_GT(up, down);
@@ -774,6 +773,7 @@ TEST_F(WindowEvents, RealInputFromTheDisplay) {
   EXPECT_EQ(g_events[down].mouseY, 32);
   int key = find(K_EVENT_KEYDOWN), ch = find(K_EVENT_CHAR), keyUp = find(K_EVENT_KEYUP);
   ASSERT_GE(key, 0);
+  EXPECT_GT(key, up) << "the key came before the click it followed";
   EXPECT_EQ(g_events[key].virtualKey, 65u);
   EXPECT_EQ(g_events[key].keyCode, K_KEY_A);
   ASSERT_GT(ch, key);

@@ -1,0 +1,25 @@
+#pragma once
+// Runs a Unix command (xdotool, import, xprop) from a Windows test under Wine
+// and returns only once it has ended. Wine does not wait for a Unix program
+// it starts: a wait on the process handle comes back at once. Input sent by
+// one xdotool call could then overtake the call before it, a release
+// reaching the display after the next press. So the command runs under sh,
+// which leaves a mark file with its exit status once the command has
+// returned, and the caller waits for that mark.
+#include <string>
+
+namespace unixcommand {
+
+// Runs the sh command line and waits for it to end, at most ms; true when
+// it ended with exit status 0. The files it needs are made in the current
+// directory, which must be on Wine's Z: drive (the Unix file system).
+bool run(const std::string& shellCommand, int ms = 15000);
+
+// xdotool with these arguments; the same as run("xdotool " + arguments).
+bool xdotool(const std::string& arguments, int ms = 15000);
+
+// The Unix path of a path on Wine's Z: drive, and back.
+std::string unixPath(const std::string& windowsPath);
+std::string windowsPath(const std::string& unixPath);
+
+}  // namespace unixcommand
