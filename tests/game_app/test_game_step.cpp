@@ -1,9 +1,11 @@
 // The frame step and the state entries on the real game object, headless:
 // the engine's input reads a scripted mouse and keyboard through its
 // platform seam, and a window stand-in answers focus and close requests.
-// Nothing is drawn (no sheets are loaded).
+// No sheets are loaded: nothing is drawn unless a test lends the display a
+// picture that records its draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "KInput.h"
 #include "KWindow.h"
 #include "StandInWindow.h"
+#include "../game_menu/RecordingGraphic.h"
 
 namespace {
 
@@ -75,6 +78,7 @@ class GameStep : public ::testing::Test {
     ASSERT_TRUE(game.levelSet.loadFromMemory(reinterpret_cast<const uint8_t*>(level.data()), level.size()));
   }
   void TearDown() override {
+    for (KGraphic*& g : game.display.sheets) g = nullptr;  // recorders a test lent the display
     game.display.window = nullptr;  // the stand-in is not the game's to delete
     KInput::window = nullptr;
     KInput::platform = saved;
@@ -216,8 +220,13 @@ TEST_F(GameStep, OptionsEntryClampsTheSpareLevel) {
 // that finally reads as the release (that click is lost to Wine; the one
 // after it walks).
 TEST_F(GameStep, FirstClickAfterTheInGameMenuIsNeverSwallowed) {
-  enum Close { CLICK_BACK, RETURN_KEY, ESCAPE_KEY, RIGHT_CLICK, RESTART_KEY, BACK_HELD_OUT, BACK_HELD_AWAY };
-  const struct { const char* what; Close how; int held; bool onMenuButton; } cases[] = {
+  // BACK_HELD_OUT and BACK_HELD_IN move the pointer to x = heldTo (row 200)
+  // with the back button held: out of the window the release is lost, on
+  // the last column it is reported and the park follows it.
+  enum Close {
+    CLICK_BACK, RETURN_KEY, ESCAPE_KEY, RIGHT_CLICK, RESTART_KEY, BACK_HELD_OUT, BACK_HELD_IN, BACK_HELD_AWAY
+  };
+  const struct { const char* what; Close how; int held; bool onMenuButton; int heldTo = 700; } cases[] = {
       {"back clicked, then the board", CLICK_BACK, 3, false},
       {"back clicked for one frame, then the board", CLICK_BACK, 1, false},
       {"back clicked for twenty frames, then the board", CLICK_BACK, 20, false},
@@ -228,6 +237,8 @@ TEST_F(GameStep, FirstClickAfterTheInGameMenuIsNeverSwallowed) {
       {"R, then the board", RESTART_KEY, 1, false},
       {"back held, released out of the window, then the board", BACK_HELD_OUT, 3, false},
       {"back held twenty frames, released out of the window, then the board", BACK_HELD_OUT, 20, false},
+      {"back held, released just past the last column, then the board", BACK_HELD_OUT, 3, false, 640},
+      {"back held, released on the last column, then the board", BACK_HELD_IN, 3, false, 639},
       {"back held, released in another window, then the board", BACK_HELD_AWAY, 3, false},
   };
   for (const auto& c : cases) {
@@ -248,14 +259,14 @@ TEST_F(GameStep, FirstClickAfterTheInGameMenuIsNeverSwallowed) {
       ASSERT_EQ(devices.x, 320) << "on the back button";
       if (c.how == CLICK_BACK || c.how == RIGHT_CLICK) {
         click(devices.x, devices.y, c.held, c.how == CLICK_BACK ? VK_LEFT_BUTTON : VK_RBUTTON);
-      } else if (c.how == BACK_HELD_OUT || c.how == BACK_HELD_AWAY) {
+      } else if (c.how == BACK_HELD_OUT || c.how == BACK_HELD_IN || c.how == BACK_HELD_AWAY) {
         press(VK_LEFT_BUTTON);
         frames(c.held);
         ASSERT_EQ(game.menu.screen, GUI_NONE);
-        if (c.how == BACK_HELD_OUT) pointAt(700, 200);
-        else loseFocus();
+        if (c.how == BACK_HELD_AWAY) loseFocus();
+        else pointAt(c.heldTo, 200);
         frames(1);
-        release(VK_LEFT_BUTTON);  // never reported
+        release(VK_LEFT_BUTTON);  // reported only on the last column
         frames(2);
         window.focus = true;
       } else {
@@ -274,7 +285,7 @@ TEST_F(GameStep, FirstClickAfterTheInGameMenuIsNeverSwallowed) {
       ASSERT_EQ(devices.y, 480);
     }
     if (releaseLost) {
-      ASSERT_NE(devices.x, 640) << "parked after the press was over";
+      ASSERT_FALSE(devices.x == 640 && devices.y == 480) << "parked after the press was over";
       click(5 * 32 + 16, 9 * 32 + 16);  // ends the lost release
       frames(2);
       EXPECT_EQ(devices.x, 5 * 32 + 16) << "the pointer was thrown off the board after the click";
@@ -309,6 +320,85 @@ TEST_F(GameStep, MenuButtonPressedDuringAWalkOpensTheMenu) {
     EXPECT_EQ(game.mouse.y, 7);
     game.menu.close();
   }
+}
+
+// A drag preview runs on while the pointer is outside the 640x480 game area
+// (the preview warps it back to the centre in that same frame): the frame
+// still draws the preview's frame, its block and the game pointer at the
+// preview's place, and the system cursor stays hidden. Without a preview the
+// same pointer shows the system cursor. The drag is started by a click on a
+// cheese block beside the mouse, or by a press held through the drag.
+TEST_F(GameStep, DragPreviewOutsideTheGameAreaStaysDrawnWithTheCursorHidden) {
+  RecordingGraphic tiles, cheese;
+  game.display.sheets[SHEET_TILES] = &tiles;
+  game.display.sheets[SHEET_CHEESE] = &cheese;
+  const int startX = 4 * 32 + 16, rowY = 7 * 32 + 16;  // on the block, right of the mouse at (3, 7)
+  const struct { const char* what; bool held; int x, y; int cells; } cases[] = {
+      {"just below the last row", false, startX + 48, 480, 2},
+      {"far below the window", false, startX + 48, 600, 2},
+      {"above the window", false, startX + 48, -20, 2},
+      {"just past the last column", false, 640, rowY, 15},
+      {"left of the window", false, -20, rowY, 0},
+      {"just below the last row, the button held", true, startX + 48, 480, 2},
+      {"past the last column, the button held", true, 700, rowY, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    play();
+    game.playState.level.cellType[4][7] = CHEESE_SINGLE;  // row 7 free on to the right edge
+    frames(1);
+    const MovingBlock& mb = game.playState.movingBlock;
+    pointAt(startX, rowY);
+    press(VK_LEFT_BUTTON);
+    frames(1);
+    ASSERT_TRUE(mb.previewActive) << "the press on the block started no preview";
+    if (!c.held) {
+      release(VK_LEFT_BUTTON);
+      frames(1);
+    }
+    pointAt(startX + 48, rowY);
+    frames(1);
+    ASSERT_EQ(mb.dragCells, 2);
+    ASSERT_TRUE(KInput::isSystemCursorHidden());
+
+    tiles.clear();
+    cheese.clear();
+    pointAt(c.x, c.y);
+    frames(1);
+    ASSERT_TRUE(mb.previewActive);
+    EXPECT_EQ(mb.dragCells, c.cells);
+    EXPECT_TRUE(KInput::isSystemCursorHidden()) << "the system cursor is shown during the drag";
+    const int shift = 32 * c.cells;
+    Draw topLeft = blitAt(128, 96, 130, 98, 4 * 32 - 2, 7 * 32 - 2), bottomRight = topLeft;
+    topLeft.op = bottomRight.op = "opaque";
+    bottomRight.dx = 20 * 32;  // the reach runs to column 19
+    bottomRight.dy = 8 * 32;
+    const auto drawn = [&](const Draw& d) {
+      return std::find(tiles.draws.begin(), tiles.draws.end(), d) != tiles.draws.end();
+    };
+    EXPECT_TRUE(drawn(topLeft)) << "no frame around the reachable cells: " << topLeft;
+    EXPECT_TRUE(drawn(bottomRight)) << "no frame around the reachable cells: " << bottomRight;
+    const auto blitAtPlace = [](const RecordingGraphic& g, float sy1, float dx, float dy) {
+      return std::any_of(g.draws.begin(), g.draws.end(), [&](const Draw& d) {
+        return d.op == "blit" && (sy1 < 0 || d.sy1 == sy1) && d.dx == dx && d.dy == dy;
+      });
+    };
+    EXPECT_TRUE(blitAtPlace(cheese, -1, 4 * 32 + shift, 7 * 32)) << "the block is not drawn at its dragged place";
+    EXPECT_TRUE(blitAtPlace(tiles, 68, startX + shift, rowY)) << "the game pointer is not at the preview's cell";
+
+    // Ends the drag: the button up (also where its release was lost).
+    devices.releaseLost = false;
+    release(VK_LEFT_BUTTON);
+    frames(1);
+  }
+  // No preview: the same pointer outside shows the system cursor.
+  play();
+  pointAt(startX + 48, rowY);
+  frames(1);
+  ASSERT_TRUE(KInput::isSystemCursorHidden());
+  pointAt(startX + 48, 480);
+  frames(1);
+  EXPECT_FALSE(KInput::isSystemCursorHidden());
 }
 
 }  // namespace

@@ -83,6 +83,21 @@ TEST(Progress, MarksAndCounts) {
   EXPECT_EQ(solvedCount(q), 0);
 }
 
+// One mark at a time at the edges of the two sets: kids 0..19, puzzles
+// 20..39; the marks of longer level files count in neither.
+TEST(Progress, CountsStopAtTheSetBoundaries) {
+  const struct { int index, kids, puzzles; } cases[] = {
+      {0, 1, 0}, {19, 1, 0}, {20, 0, 1}, {39, 0, 1}, {40, 0, 0}, {99, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    Progress p;
+    p.setSolved(c.index, true);
+    EXPECT_EQ(p.countSolvedKids(), c.kids);
+    EXPECT_EQ(p.countSolvedPuzzles(), c.puzzles);
+  }
+}
+
 TEST(Progress, AFailedWriteKeepsTheOldFile) {
   {
     std::ofstream f("prog_keep.dat", std::ios::binary | std::ios::trunc);
