@@ -8,6 +8,7 @@
 // adapter from a profile (capabilities and formats this machine does not
 // have). Header-agnostic: the tests use it without a Direct3D header.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace d3dproxy {
@@ -20,6 +21,10 @@ struct Profile {
   bool failCreateDevice = false;            // every CreateDevice fails
   std::vector<uint32_t> refusedFormats;     // CheckDeviceFormat refuses these, any use
   const char *description = nullptr;        // the adapter identifier's description
+  // Render targets asked for in the first format of a pair are made in the
+  // second: an adapter with target formats this machine lacks (Wine has no
+  // 16-bit targets with alpha). The level then describes the stand-in.
+  std::vector<std::pair<uint32_t, uint32_t>> targetStandIns;
 };
 
 struct Script {
@@ -41,6 +46,7 @@ struct Record {
   int presents = 0;
   int queryPolls = 0;      // GetData calls on the event queries
   int targetCreates = 0;   // CreateTexture calls for render targets
+  std::vector<uint32_t> targetFormats;  // the format each of them asked for
   int worldTransforms = 0;  // SetTransform calls for the world matrix
   // TestCooperativeLevel calls made before the first out-of-video-memory
   // answer (-1 until one is given): what a device wait after it would move.

@@ -56,6 +56,12 @@ HRESULT WINAPI createTexture(Version::Device *self, UINT w, UINT h, UINT levels,
                              V_NAME(IDirect3DTexture) **out V_SHARED_PARAM) {
   if (usage & D3DUSAGE_RENDERTARGET) {
     P::state.record.targetCreates++;
+    P::state.record.targetFormats.push_back(uint32_t(format));
+    for (const auto &standIn : P::state.profile.targetStandIns)
+      if (standIn.first == uint32_t(format)) {
+        format = D3DFORMAT(standIn.second);
+        break;
+      }
     if (P::state.script.targetOutOfMemory > 0) {
       P::state.script.targetOutOfMemory--;
       if (P::state.record.asksBeforeFull < 0)

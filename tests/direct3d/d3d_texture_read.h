@@ -16,5 +16,9 @@ struct LevelBytes {
 };
 bool readLevel(IDirect3DTexture9 *texture, int level, LevelBytes *out);
 bool readLevel(IDirect3DTexture8 *texture, int level, LevelBytes *out);
+// The format a level's description gives, 0 when there is none to read. A
+// render target's level cannot be locked, but it can be described.
+uint32_t levelFormat(IDirect3DTexture9 *texture, int level);
+uint32_t levelFormat(IDirect3DTexture8 *texture, int level);
 
 }  // namespace d3dtest

@@ -7,4 +7,7 @@ namespace d3dtest {
 bool readLevel(IDirect3DTexture8 *texture, int level, LevelBytes *out) {
   return readTextureLevel(texture, level, out);
 }
+uint32_t levelFormat(IDirect3DTexture8 *texture, int level) {
+  return textureLevelFormat(texture, level);
+}
 }  // namespace d3dtest

@@ -27,4 +27,12 @@ bool readTextureLevel(Texture *texture, int level, LevelBytes *out) {
   return true;
 }
 
+template <class Texture>
+uint32_t textureLevelFormat(Texture *texture, int level) {
+  D3DSURFACE_DESC desc;
+  if (!texture || FAILED(texture->GetLevelDesc(UINT(level), &desc)))
+    return 0;
+  return uint32_t(desc.Format);
+}
+
 }  // namespace d3dtest

@@ -497,6 +497,12 @@ TYPED_TEST(D3DLoss, BatchesRefuseBadCountsAndDrawTheirVertices) {
   }
   EXPECT_EQ(countInLog("CreateVertexBuffer returned"), 0u);  // refused before the device
 
+  // A batch of no vertices is made without a buffer, and comes back from
+  // every release below as the others do.
+  Batch empty(K_BATCH_DYNTL, 0);
+  ASSERT_TRUE(empty.createBuffer());
+  EXPECT_EQ(empty.lost, 0);
+
   // Two triangles of a green rectangle, in game coordinates.
   Batch quad(K_BATCH_DYNL, 6);
   ASSERT_TRUE(quad.createBuffer());
@@ -535,9 +541,11 @@ TYPED_TEST(D3DLoss, BatchesRefuseBadCountsAndDrawTheirVertices) {
       delete w;
       EXPECT_EQ(quad.lost, 1);
       EXPECT_EQ(quad.lockedData, nullptr);
+      EXPECT_EQ(empty.lost, 1);
       w = this->open();
       EXPECT_EQ(quad.vertexBuffer, nullptr);
       EXPECT_TRUE(quad.createBuffer());
+      EXPECT_TRUE(empty.createBuffer());
     } else {
       this->proxy().loseDevice(0);
       w->flipBackBuffer(false);
@@ -546,11 +554,14 @@ TYPED_TEST(D3DLoss, BatchesRefuseBadCountsAndDrawTheirVertices) {
     EXPECT_EQ(quad.lost, 0);
     EXPECT_NE(quad.vertexBuffer, nullptr);
     EXPECT_EQ(quad.lockedData, nullptr);
+    EXPECT_EQ(empty.lost, 0);
+    EXPECT_EQ(empty.vertexBuffer, nullptr);
     fillAndDraw();
   }
   delete w;
   EXPECT_EQ(quad.vertexBuffer, nullptr);  // the window's cleanup released it
   EXPECT_EQ(quad.lost, 1);
+  EXPECT_EQ(empty.lost, 1);
 }
 
 TYPED_TEST(D3DLoss, ShadersBindUnbindAndAreBoundAgainAfterAReset) {

@@ -801,11 +801,14 @@ TYPED_TEST(D3DVideoMemory, ATargetWhoseRebuildFailsStaysLostUntilARebuildWorks) 
   ASSERT_TRUE(t.createRenderTarget(64, 64, true, true, false));
   const std::string full = this->line("out of VRAM for render target, size 64x64");
   // The caller's redraw, query then begin, draw and end, finds video memory
-  // back at its query or only at its begin.
+  // back at its query or only at its begin; or the device is lost again
+  // before the window's next flip, and memory is back with the Reset after.
   struct Case {
     const char *what;
-    bool queryFirst;
-  } cases[] = {{"memory back at the query", true}, {"memory back at the begin", false}};
+    bool queryFirst, lostAgain;
+  } cases[] = {{"memory back at the query", true, false},
+               {"memory back at the begin", false, false},
+               {"lost again before the next flip", false, true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     // A loss whose first Reset fails; the Reset that works finds video
@@ -816,9 +819,11 @@ TYPED_TEST(D3DVideoMemory, ATargetWhoseRebuildFailsStaysLostUntilARebuildWorks) 
     clearLog();
     w->flipBackBuffer(false);
     ASSERT_TRUE(w->deviceLost);
-    // On the unreset device a query answers lost and builds nothing.
+    // On the unreset device every query answers lost (the first tells of
+    // the release, the next ones of the missing surface) and builds nothing.
     const int creates = rec.targetCreates;
-    EXPECT_TRUE(t.isRenderTargetLost());
+    for (int i = 0; i < 2; i++)
+      EXPECT_TRUE(t.isRenderTargetLost()) << "query " << i;
     EXPECT_EQ(rec.targetCreates, creates);
     EXPECT_EQ(rec.unresetStateCalls, 0);
     flipUntilBack(w);
@@ -826,6 +831,53 @@ TYPED_TEST(D3DVideoMemory, ATargetWhoseRebuildFailsStaysLostUntilARebuildWorks) 
     EXPECT_EQ(countInLog(full), 1u) << logText();
     EXPECT_EQ(t.textureCount, 0);
     EXPECT_TRUE(t.isRenderTarget) << "still a target, awaiting its rebuild";
+
+    if (c.lostAgain) {
+      // The device is lost before the window has flipped again, so only the
+      // device knows. Nothing is built on it, by a query or a begin, before
+      // or after the flip that finds the loss; every query answers lost.
+      proxy.loseDevice(1000);
+      const int made = rec.targetCreates, switches = rec.targetSwitches;
+      clearLog();
+      for (int flip = 0; flip < 2; flip++) {
+        SCOPED_TRACE(flip ? "after the flip" : "before the flip");
+        for (int i = 0; i < 2; i++) {
+          EXPECT_TRUE(t.isRenderTargetLost()) << "query " << i;
+          t.beginRenderToTarget();
+          EXPECT_FALSE(w->renderingToTarget);
+          t.endRenderToTarget();
+        }
+        EXPECT_EQ(rec.targetCreates, made);
+        EXPECT_EQ(rec.targetSwitches, switches);
+        EXPECT_EQ(t.targetSurface, nullptr);
+        if (!flip) {
+          w->flipBackBuffer(false);
+          ASSERT_TRUE(w->deviceLost);
+        }
+      }
+      EXPECT_EQ(countInLog("out of VRAM"), 0u) << logText();
+      // The device asks for its Reset, and video memory is back: the
+      // restore after it builds the target, which draws again.
+      proxy.script.lostAnswers = 0;
+      proxy.script.targetOutOfMemory = 0;
+      flipUntilBack(w);
+      ASSERT_FALSE(w->deviceLost);
+      EXPECT_EQ(rec.targetCreates, made + 1) << "built once, by the restore";
+      EXPECT_EQ(t.textureCount, 1);
+      EXPECT_NE(t.targetSurface, nullptr);
+      EXPECT_TRUE(t.isRenderTargetLost());
+      EXPECT_FALSE(t.isRenderTargetLost());
+      t.beginRenderToTarget();
+      EXPECT_TRUE(w->renderingToTarget);
+      t.fillRect(0, 0, 64, 64, 0, 1, 0, 1);
+      t.endRenderToTarget();
+      w->setWorldView(0, 0, 0, 1, true);
+      t.blitAlphaRect(0, 0, 64, 64, 0, 0);
+      EXPECT_EQ(at(this->grab(), 30, 30), 0x00FF00u) << std::hex << at(this->grab(), 30, 30);
+      w->setWorldView(0, 0, 0, 1, true);
+      EXPECT_EQ(blitMismatches(w, loaded, 32, 32, 100, 0), 0) << "the flushed picture is whole";
+      continue;
+    }
 
     // While memory stays short every query and begin tries again, flush
     // included: each answers lost, and the drawing stays on the back buffer.
@@ -896,6 +948,63 @@ TYPED_TEST(D3DVideoMemory, ATargetWhoseRebuildFailsStaysLostUntilARebuildWorks) 
   w->setWorldView(0, 0, 0, 1, true);
   t.blitAlphaRect(0, 0, 64, 64, 0, 0);
   EXPECT_EQ(at(this->grab(), 30, 30), 0x00FF00u) << std::hex << at(this->grab(), 30, 30);
+}
+
+TYPED_TEST(D3DVideoMemory, TargetsAreBuiltAgainWithTheirOwnQualityAndAlpha) {
+  typedef typename TestFixture::Picture Picture;
+  TypeParam *w = this->window;
+  d3dproxy::State &proxy = this->proxy();
+  // Wine has no 16-bit render targets with alpha (nor R8G8B8 ones): here
+  // the adapter makes those in A8R8G8B8, and the device is asked for what
+  // the picture chose.
+  proxy.profile.targetStandIns = {{kd3d::FMT_A4R4G4B4, kd3d::FMT_A8R8G8B8}};
+  struct Case {
+    bool hiQuality, alpha;
+    uint32_t format;  // asked for, and recorded by the picture
+    uint32_t made;    // what the level describes
+  } cases[] = {{true, true, kd3d::FMT_A8R8G8B8, kd3d::FMT_A8R8G8B8},
+               {true, false, kd3d::FMT_X8R8G8B8, kd3d::FMT_X8R8G8B8},
+               {false, true, kd3d::FMT_A4R4G4B4, kd3d::FMT_A8R8G8B8},
+               {false, false, kd3d::FMT_R5G6B5, kd3d::FMT_R5G6B5}};
+  const int n = int(sizeof cases / sizeof cases[0]);
+  std::vector<uint32_t> asked;
+  for (const Case &c : cases)
+    asked.push_back(c.format);
+  auto trace = [](const Case &c) {
+    return testing::Message() << "hiQuality " << c.hiQuality << ", alpha " << c.alpha;
+  };
+  Picture targets[n];
+  for (int i = 0; i < n; i++) {
+    SCOPED_TRACE(trace(cases[i]));
+    ASSERT_TRUE(targets[i].createRenderTarget(64, 64, cases[i].hiQuality, cases[i].alpha, false));
+    EXPECT_EQ(d3dtest::levelFormat(targets[i].textures[0], 0), cases[i].made);
+  }
+  ASSERT_EQ(proxy.record.targetFormats, asked);
+
+  // A loss: each target is released for the Reset and built again after it
+  // in its format and with its wishes, once, and draws.
+  proxy.record.targetFormats.clear();
+  proxy.loseDevice(0);
+  flipUntilBack(w);
+  ASSERT_FALSE(w->deviceLost);
+  EXPECT_EQ(proxy.record.targetFormats, asked);
+  for (int i = 0; i < n; i++) {
+    const Case &c = cases[i];
+    Picture &t = targets[i];
+    SCOPED_TRACE(trace(c));
+    EXPECT_TRUE(t.isRenderTargetLost());
+    EXPECT_EQ(t.hiQuality != 0, c.hiQuality);
+    EXPECT_EQ(t.hasAlpha != 0, c.alpha);
+    EXPECT_EQ(t.textureFormats[0], int32_t(c.format));
+    EXPECT_EQ(d3dtest::levelFormat(t.textures[0], 0), c.made);
+    t.beginRenderToTarget();
+    EXPECT_TRUE(w->renderingToTarget);
+    t.fillRect(0, 0, 64, 64, 1, 0, 0, 1);
+    t.endRenderToTarget();
+    w->setWorldView(0, 0, 0, 1, true);
+    t.blitAlphaRect(0, 0, 64, 64, 0, 0);
+    EXPECT_EQ(at(this->grab(), 30, 30), 0x0000FFu) << std::hex << at(this->grab(), 30, 30);
+  }
 }
 
 TYPED_TEST(D3DVideoMemory, AFlushKeepsTheLayoutOfATiledPicture) {
