@@ -800,6 +800,21 @@ TYPED_TEST(D3DVideoMemory, ATargetWhoseRebuildFailsStaysLostUntilARebuildWorks) 
   Picture t;
   ASSERT_TRUE(t.createRenderTarget(64, 64, true, true, false));
   const std::string full = this->line("out of VRAM for render target, size 64x64");
+  // The target back with its surface: it tells of the loss once, and what
+  // is drawn into it shows.
+  auto backAndDrawing = [&] {
+    EXPECT_EQ(t.textureCount, 1);
+    EXPECT_NE(t.targetSurface, nullptr);
+    EXPECT_TRUE(t.isRenderTargetLost());
+    EXPECT_FALSE(t.isRenderTargetLost());
+    t.beginRenderToTarget();
+    EXPECT_TRUE(w->renderingToTarget);
+    t.fillRect(0, 0, 64, 64, 0, 1, 0, 1);
+    t.endRenderToTarget();
+    w->setWorldView(0, 0, 0, 1, true);
+    t.blitAlphaRect(0, 0, 64, 64, 0, 0);
+    EXPECT_EQ(at(this->grab(), 30, 30), 0x00FF00u) << std::hex << at(this->grab(), 30, 30);
+  };
   // The caller's redraw, query then begin, draw and end, finds video memory
   // back at its query or only at its begin; or the device is lost again
   // before the window's next flip, and memory is back with the Reset after.
@@ -863,17 +878,7 @@ TYPED_TEST(D3DVideoMemory, ATargetWhoseRebuildFailsStaysLostUntilARebuildWorks) 
       flipUntilBack(w);
       ASSERT_FALSE(w->deviceLost);
       EXPECT_EQ(rec.targetCreates, made + 1) << "built once, by the restore";
-      EXPECT_EQ(t.textureCount, 1);
-      EXPECT_NE(t.targetSurface, nullptr);
-      EXPECT_TRUE(t.isRenderTargetLost());
-      EXPECT_FALSE(t.isRenderTargetLost());
-      t.beginRenderToTarget();
-      EXPECT_TRUE(w->renderingToTarget);
-      t.fillRect(0, 0, 64, 64, 0, 1, 0, 1);
-      t.endRenderToTarget();
-      w->setWorldView(0, 0, 0, 1, true);
-      t.blitAlphaRect(0, 0, 64, 64, 0, 0);
-      EXPECT_EQ(at(this->grab(), 30, 30), 0x00FF00u) << std::hex << at(this->grab(), 30, 30);
+      backAndDrawing();
       w->setWorldView(0, 0, 0, 1, true);
       EXPECT_EQ(blitMismatches(w, loaded, 32, 32, 100, 0), 0) << "the flushed picture is whole";
       continue;
@@ -937,17 +942,7 @@ TYPED_TEST(D3DVideoMemory, ATargetWhoseRebuildFailsStaysLostUntilARebuildWorks) 
   flipUntilBack(w);
   EXPECT_FALSE(w->deviceLost);
   EXPECT_EQ(rec.failedResets, failed);
-  EXPECT_EQ(t.textureCount, 1);
-  EXPECT_NE(t.targetSurface, nullptr);
-  EXPECT_TRUE(t.isRenderTargetLost());
-  EXPECT_FALSE(t.isRenderTargetLost());
-  t.beginRenderToTarget();
-  EXPECT_TRUE(w->renderingToTarget);
-  t.fillRect(0, 0, 64, 64, 0, 1, 0, 1);
-  t.endRenderToTarget();
-  w->setWorldView(0, 0, 0, 1, true);
-  t.blitAlphaRect(0, 0, 64, 64, 0, 0);
-  EXPECT_EQ(at(this->grab(), 30, 30), 0x00FF00u) << std::hex << at(this->grab(), 30, 30);
+  backAndDrawing();
 }
 
 TYPED_TEST(D3DVideoMemory, TargetsAreBuiltAgainWithTheirOwnQualityAndAlpha) {
