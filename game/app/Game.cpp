@@ -185,7 +185,10 @@ bool Game::step() {
 void Game::updatePointer() {
   int px = KInput::getMouseX(), py = KInput::getMouseY();
   int menuStyle = pointer.style;
-  bool preview = playState.movingBlock.previewActive;
+  // A preview running as the frame begins keeps the game pointer outside the
+  // game area for the whole frame, also when this frame's click ends it
+  // there: the system cursor would otherwise flash up for that one frame.
+  const bool previewAtStart = playState.movingBlock.previewActive;
   if (state == STATE_PLAY) {
     board.pointerFrame();
     if (menuStyle == 0) pointer.style = 0;
@@ -194,8 +197,8 @@ void Game::updatePointer() {
     pointer.drawX = int16_t(px);
     pointer.drawY = int16_t(py);
   }
-  preview = playState.movingBlock.previewActive;
-  if (!display.inGameArea(px, py) && !preview) {
+  const bool preview = playState.movingBlock.previewActive;
+  if (!display.inGameArea(px, py) && !previewAtStart) {
     if (KInput::isSystemCursorHidden()) KInput::showSystemCursor();
     return;
   }

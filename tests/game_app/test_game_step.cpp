@@ -325,8 +325,9 @@ TEST_F(GameStep, MenuButtonPressedDuringAWalkOpensTheMenu) {
 // A drag preview runs on while the pointer is outside the 640x480 game area
 // (the preview warps it back to the centre in that same frame): the frame
 // still draws the preview's frame, its block and the game pointer at the
-// preview's place, and the system cursor stays hidden. Without a preview the
-// same pointer shows the system cursor. The drag is started by a click on a
+// preview's place, and the system cursor stays hidden, also in the frame of
+// the click that ends the preview out there. Without a preview the same
+// pointer shows the system cursor. The drag is started by a click on a
 // cheese block beside the mouse, or by a press held through the drag.
 TEST_F(GameStep, DragPreviewOutsideTheGameAreaStaysDrawnWithTheCursorHidden) {
   RecordingGraphic tiles, cheese;
@@ -386,6 +387,19 @@ TEST_F(GameStep, DragPreviewOutsideTheGameAreaStaysDrawnWithTheCursorHidden) {
     EXPECT_TRUE(blitAtPlace(cheese, -1, 4 * 32 + shift, 7 * 32)) << "the block is not drawn at its dragged place";
     EXPECT_TRUE(blitAtPlace(tiles, 68, startX + shift, rowY)) << "the game pointer is not at the preview's cell";
 
+    if (!c.held && c.y >= 0) {
+      // A click out there ends the preview (in a fullscreen letterbox the
+      // bars lie outside the game area but inside the window, so the click
+      // is reported); its frame still hides the system cursor. The preview
+      // has put the pointer back at the centre: the click comes with the
+      // next move out, in one frame. (Above the window lies its title bar,
+      // where a press freezes the frame instead.)
+      pointAt(c.x, c.y);
+      press(VK_LEFT_BUTTON);
+      frames(1);
+      EXPECT_FALSE(mb.previewActive) << "the click did not end the preview";
+      EXPECT_TRUE(KInput::isSystemCursorHidden()) << "the system cursor showed in the frame of the click";
+    }
     // Ends the drag: the button up (also where its release was lost).
     devices.releaseLost = false;
     release(VK_LEFT_BUTTON);
