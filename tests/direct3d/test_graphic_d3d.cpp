@@ -488,6 +488,17 @@ protected:
   d3dproxy::State &proxy() { return d3dproxy::state(version); }
   std::string line(const char *text) { return std::string(B::prefix) + text; }
   std::vector<uint32_t> grab() { return grabBackBuffer(window); }
+  // Fills a 64 x 64 target with a colour, draws it on the back buffer and
+  // answers the pixel at its middle.
+  uint32_t drawnThrough(Picture &t, float r, float g, float b) {
+    t.beginRenderToTarget();
+    EXPECT_TRUE(window->renderingToTarget);
+    t.fillRect(0, 0, 64, 64, r, g, b, 1);
+    t.endRenderToTarget();
+    window->setWorldView(0, 0, 0, 1, true);
+    t.blitAlphaRect(0, 0, 64, 64, 0, 0);
+    return at(grab(), 30, 30);
+  }
   void SetUp() override {
     proxy().clear();
     d3dproxy::install(version, true);
@@ -807,13 +818,8 @@ TYPED_TEST(D3DVideoMemory, ATargetWhoseRebuildFailsStaysLostUntilARebuildWorks) 
     EXPECT_NE(t.targetSurface, nullptr);
     EXPECT_TRUE(t.isRenderTargetLost());
     EXPECT_FALSE(t.isRenderTargetLost());
-    t.beginRenderToTarget();
-    EXPECT_TRUE(w->renderingToTarget);
-    t.fillRect(0, 0, 64, 64, 0, 1, 0, 1);
-    t.endRenderToTarget();
-    w->setWorldView(0, 0, 0, 1, true);
-    t.blitAlphaRect(0, 0, 64, 64, 0, 0);
-    EXPECT_EQ(at(this->grab(), 30, 30), 0x00FF00u) << std::hex << at(this->grab(), 30, 30);
+    const uint32_t drawn = this->drawnThrough(t, 0, 1, 0);
+    EXPECT_EQ(drawn, 0x00FF00u) << std::hex << drawn;
   };
   // The caller's redraw, query then begin, draw and end, finds video memory
   // back at its query or only at its begin; or the device is lost again
@@ -992,13 +998,8 @@ TYPED_TEST(D3DVideoMemory, TargetsAreBuiltAgainWithTheirOwnQualityAndAlpha) {
     EXPECT_EQ(t.hasAlpha != 0, c.alpha);
     EXPECT_EQ(t.textureFormats[0], int32_t(c.format));
     EXPECT_EQ(d3dtest::levelFormat(t.textures[0], 0), c.made);
-    t.beginRenderToTarget();
-    EXPECT_TRUE(w->renderingToTarget);
-    t.fillRect(0, 0, 64, 64, 1, 0, 0, 1);
-    t.endRenderToTarget();
-    w->setWorldView(0, 0, 0, 1, true);
-    t.blitAlphaRect(0, 0, 64, 64, 0, 0);
-    EXPECT_EQ(at(this->grab(), 30, 30), 0x0000FFu) << std::hex << at(this->grab(), 30, 30);
+    const uint32_t drawn = this->drawnThrough(t, 1, 0, 0);
+    EXPECT_EQ(drawn, 0x0000FFu) << std::hex << drawn;
   }
 }
 
