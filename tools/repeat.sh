@@ -4,7 +4,7 @@
 # a busy loop runs on every core meanwhile. For tests that drive the program
 # from outside, which must pass every run.
 #   tools/repeat.sh [--load] RUNS ctest-regex
-# Needs both builds made (tools/test.sh or tools/build.sh). Exits non-zero
+# Needs the win32 build made (tools/test.sh or tools/build.sh). Exits non-zero
 # when any run failed; the failed runs' output is kept in build/repeat/.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -6,6 +6,7 @@
 #   outside CTest: they outlive the program that starts them and would hold
 #   CTest's output pipes open. Needs TOBREL_WINEPREFIX_TEMPLATE (tools/setup.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+TEST_ENV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 test_env_cleanup() {
   set +e
@@ -23,5 +24,5 @@ start_test_env() {
   TEST_ENV_PIDS+=("$XVFB_PID")
   export DISPLAY
   start_wine_env "$TEST_ENV_DIR"
-  export TOBREL_ROOT="$root"
+  export TOBREL_ROOT="$TEST_ENV_ROOT"
 }
