@@ -17,8 +17,10 @@ endfunction()
 # DISPLAY (win32 only) runs it on an X display and Wine server of its own at
 # that desktop size (tools/run_on_display.sh), away from the windows of the
 # tests running beside it.
-# Tests find their fixtures through TOBREL_TEST_DATA (tests/data) and may write
-# into their own working directory.
+# Tests find their fixtures through TOBREL_TEST_DATA (tests/data), a Unix path
+# that testpaths::native (tests/support/test_paths.h) turns into the name a
+# Windows program's file calls take, and may write into their own working
+# directory.
 function(tobrel_test name)
   cmake_parse_arguments(T "WIN32_ONLY;NO_MAIN" "TIMEOUT;DISPLAY" "SOURCES;LIBS;LABELS" ${ARGN})
   if(T_WIN32_ONLY AND NOT TOBREL_WIN32)
@@ -31,6 +33,7 @@ function(tobrel_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   endif()
   target_compile_definitions(${name} PRIVATE TOBREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   set(wd ${CMAKE_CURRENT_BINARY_DIR}/${name}.wd)
   file(MAKE_DIRECTORY ${wd})
   if(T_DISPLAY AND TOBREL_WIN32)

@@ -22,7 +22,7 @@ PKGS_AMD64=(
   cmake ninja-build make g++ clang libclang-rt-14-dev dpkg-dev xz-utils bzip2
   googletest libgtest-dev libbenchmark-dev
   zlib1g-dev libminizip-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
-  python3 python3-pil fonts-dejavu-core sox espeak-ng zip unzip
+  python3 python3-pil fonts-dejavu-core sox espeak-ng zip unzip procps
 )
 PKGS_I386=(
   libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libasound2:i386

@@ -10,6 +10,7 @@
 #include "KLog.h"
 #include "KResource.h"
 #include "KSystem.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST(SystemBytes, LittleEndianFileOrderToHostOrder) {
 }
 
 TEST(SystemShutdown, DeletesEveryArchive) {
-  const std::string zip = std::string(TOBREL_TEST_DATA) + "/resource/plain.zip";
+  const std::string zip = testpaths::native(TOBREL_TEST_DATA) + "/resource/plain.zip";
   ASSERT_EQ(KResource::addArchive(zip.c_str(), 0, ""), K_RES_OK);
   KSystem::setCurrentWindow(reinterpret_cast<KWindow *>(&openedUrls));
   EXPECT_EQ(KSystem::currentWindow, reinterpret_cast<KWindow *>(&openedUrls));

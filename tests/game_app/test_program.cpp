@@ -27,6 +27,7 @@
 #include "KResource.h"
 #include "LevelRecord.h"
 #include "WallTiles.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ class Program : public ::testing::Test {
     CreateDirectoryA(dir.c_str(), nullptr);
     for (const char* f : {"config.ini", "save.dat", "config.ini.tmp", "save.dat.tmp"})
       DeleteFileA((dir + "\\" + f).c_str());
-    std::string bin = unixcommand::windowsPath(TOBREL_BIN_DIR);
+    std::string bin = testpaths::native(TOBREL_BIN_DIR);
     for (const char* f : {"tobrel.exe", "files.pak", "levels.dat"})
       ASSERT_TRUE(CopyFileA((bin + "\\" + f).c_str(), (dir + "\\" + f).c_str(), FALSE)) << f;
   }
@@ -131,14 +132,16 @@ class Program : public ::testing::Test {
   // channels in a file. Wine writes them to the Unix standard error, which
   // no Windows handle redirects, so the game is started from a shell; its
   // process is then found through its window.
-  void startWithWineMessages(const std::string& channels, const std::string& file) {
-    std::string cmd = "Z:\\bin\\sh -c \"cd '" + unixPath(dir) + "' && WINEDEBUG=" + channels +
-                      " exec wine tobrel.exe 2> '" + unixPath(file) + "'\"";
+  void startWithWineMessages(const std::string& channels, const std::string& fileInFolder) {
+    // The shell starts in the game's folder, so the command line names no
+    // path that a quote or a letter of the folder's name could break.
+    std::string cmd = "Z:\\bin\\sh -c \"WINEDEBUG=" + channels + " exec wine tobrel.exe 2> " +
+                      unixcommand::quoted(fileInFolder) + "\"";
     STARTUPINFOA si;
     std::memset(&si, 0, sizeof si);
     si.cb = sizeof si;
     PROCESS_INFORMATION shell{};
-    ASSERT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &shell));
+    ASSERT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &shell));
     CloseHandle(shell.hThread);
     CloseHandle(shell.hProcess);
     HWND w = nullptr;
@@ -183,7 +186,7 @@ class Program : public ::testing::Test {
 bool screenshot(const std::string& dir, KImage& image) {
   std::string png = dir + "\\screen.png";
   DeleteFileA(png.c_str());
-  if (!unixcommand::run("import -window root '" + unixPath(png) + "'")) return false;
+  if (!unixcommand::run("import -window root " + unixcommand::quoted(unixPath(png)))) return false;
   const std::string bytes = readAll(png);
   return !bytes.empty() &&
          image.decode(KImage::PNG, reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()));
@@ -197,9 +200,8 @@ using IconMask = std::vector<bool>;
 bool windowIconMask(const std::string& dir, IconMask& mask) {
   const std::string out = dir + "\\icon.txt";
   DeleteFileA(out.c_str());
-  const std::string u = unixPath(out);
-  unixcommand::run("xprop -notype -id $(xdotool search --name '^Tobrel$' | head -n 1) 32c _NET_WM_ICON > '" + u +
-                   "'");
+  unixcommand::run("xprop -notype -id $(xdotool search --name '^Tobrel$' | head -n 1) 32c _NET_WM_ICON > " +
+                   unixcommand::quoted(unixPath(out)));
   const std::string text = readAll(out);
   const std::size_t eq = text.find('=');
   if (eq == std::string::npos) return false;
@@ -778,7 +780,7 @@ TEST_F(Program, AFullscreenModeTheDisplayLacksLeavesTheWindowAndTheOptions) {
       writeAll(dir + "\\config.ini", config);
       const std::string errors = dir + "\\wine_errors.txt";
       DeleteFileA(errors.c_str());
-      startWithWineMessages("err+system", errors);
+      startWithWineMessages("err+system", "wine_errors.txt");
       auto refusals = [&] {
         const std::string said = readAll(errors);
         int n = 0;
@@ -806,7 +808,9 @@ TEST_F(Program, AFullscreenModeTheDisplayLacksLeavesTheWindowAndTheOptions) {
       ASSERT_TRUE(waitUntil(menuShown, 30000)) << "no main menu";
       // (A Direct3D 8 device is not made for a fullscreen start either: the
       // game falls back to OpenGL, which falls back to a window.)
-      if (wish == 'N') EXPECT_EQ(hasModule(pi.hProcess, "d3d8.dll"), direct3D);
+      if (wish == 'N') {
+        EXPECT_EQ(hasModule(pi.hProcess, "d3d8.dll"), direct3D);
+      }
       BoardView view;
       ASSERT_TRUE(view.open(dir, w));
       SetForegroundWindow(w);

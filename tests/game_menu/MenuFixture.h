@@ -18,6 +18,7 @@
 #include "RecordingGraphic.h"
 #include "ScreenTexts.h"
 #include "SolvedDialog.h"
+#include "test_paths.h"
 
 // A text the menus drew, with the font state it was drawn in.
 struct DrawnText {
@@ -35,7 +36,7 @@ inline std::vector<unsigned char> readBytes(const std::string& path) {
 }
 
 inline bool loadShippedLanguage(TextTable& table, const char* name) {
-  const std::vector<unsigned char> bytes = readBytes(std::string(TOBREL_DATA_OUT) + "/" + name);
+  const std::vector<unsigned char> bytes = readBytes(testpaths::native(TOBREL_DATA_OUT) + "/" + name);
   if (bytes.empty()) return false;
   table.loadFromMemory(bytes.data(), bytes.size());
   return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "level_solver.h"
+#include "test_paths.h"
 
 using namespace levels;
 
@@ -255,7 +256,7 @@ TEST(LevelSolver, StopsAtItsStateLimit) {
 class ShippedLevels : public ::testing::Test {
  protected:
   void SetUp() override {
-    data_ = readFile(TOBREL_LEVELS_DAT);
+    data_ = readFile(testpaths::native(TOBREL_LEVELS_DAT).c_str());
     ASSERT_FALSE(data_.empty()) << "cannot read " << TOBREL_LEVELS_DAT;
     ASSERT_TRUE(readLevelFile(data_, boards_));
   }

@@ -9,6 +9,7 @@
 
 #include "Board.h"
 #include "level_solver.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ std::string differences(const RulesState& real, const levels::Board& model) {
 class ShippedLevelsReplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    data_ = readFile(TOBREL_LEVELS_DAT);
+    data_ = readFile(testpaths::native(TOBREL_LEVELS_DAT).c_str());
     ASSERT_FALSE(data_.empty()) << "cannot read " << TOBREL_LEVELS_DAT;
     ASSERT_TRUE(levels::readLevelFile(data_, boards_));
   }

@@ -17,6 +17,7 @@
 #include "BitmapFont.h"
 #include "KCursorImage.h"
 #include "KImage.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct SheetInfo {
     std::vector<NamedRect> rects;
 };
 
-std::string picturesDir() { return TOBREL_PICTURES_OUT; }
+std::string picturesDir() { return testpaths::native(TOBREL_PICTURES_OUT); }
 
 std::vector<uint8_t> readFile(const std::string& path) {
     std::vector<uint8_t> data;

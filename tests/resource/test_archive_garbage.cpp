@@ -10,6 +10,7 @@
 #include "KResourceArchiveTar.h"
 #include "KResourceArchiveZip.h"
 #include "resource_test_util.h"
+#include "test_paths.h"
 
 using restest::TarBuilder;
 
@@ -67,7 +68,7 @@ std::string mutate(const std::string &original, std::mt19937 &random) {
 TEST(DamagedArchives, ZipCopiesAnswerEveryLookUp) {
   std::mt19937 random(20261221);
   for (const char *fixture : {"plain.zip", "secret.zip"}) {
-    std::string original = restest::readFile(std::string(TOBREL_TEST_DATA) + "/resource/" + fixture);
+    std::string original = restest::readFile(testpaths::native(TOBREL_TEST_DATA) + "/resource/" + fixture);
     ASSERT_FALSE(original.empty());
     for (int round = 0; round < 150; round++) {
       restest::writeFile("damaged.zip", mutate(original, random));

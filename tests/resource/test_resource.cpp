@@ -7,12 +7,13 @@
 #include "KResource.h"
 #include "KSystem.h"
 #include "resource_test_util.h"
+#include "test_paths.h"
 
 using restest::TarBuilder;
 
 namespace {
 
-const std::string kPlain = std::string(TOBREL_TEST_DATA) + "/resource/plain.zip";
+const std::string kPlain = testpaths::native(TOBREL_TEST_DATA) + "/resource/plain.zip";
 
 // Each test runs with a data folder of its own and leaves no archive behind.
 class ResourceManager : public ::testing::Test {

@@ -185,8 +185,9 @@ TEST(TarArchive, MemberRunningPastTheEndIsNotListed) {
     EXPECT_EQ(load(archive, "good.txt", &ok), "good") << c.what;
     std::string got = load(archive, "short.bin", &ok);
     EXPECT_EQ(ok, c.listed) << c.what;
-    if (c.listed)
+    if (c.listed) {
       EXPECT_EQ(got, c.present) << c.what;
+    }
     KResourceFile *file = archive.openFile("short.bin");
     EXPECT_EQ(file != nullptr, c.listed) << c.what;
     delete file;

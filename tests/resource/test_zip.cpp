@@ -7,11 +7,12 @@
 
 #include "KResourceArchiveZip.h"
 #include "resource_test_util.h"
+#include "test_paths.h"
 
 namespace {
 
-const std::string kPlain = std::string(TOBREL_TEST_DATA) + "/resource/plain.zip";
-const std::string kSecret = std::string(TOBREL_TEST_DATA) + "/resource/secret.zip";
+const std::string kPlain = testpaths::native(TOBREL_TEST_DATA) + "/resource/plain.zip";
+const std::string kSecret = testpaths::native(TOBREL_TEST_DATA) + "/resource/secret.zip";
 
 std::string load(KResourceArchive &archive, const char *name, bool *ok) {
   uint8_t *data = nullptr;

@@ -13,6 +13,7 @@
 #include "KThread.h"
 #include "sound_fixtures.h"
 #include "sound_proxy.h"
+#include "test_paths.h"
 
 using namespace soundtest;
 
@@ -98,7 +99,7 @@ TEST_F(SoundDevice, FirstSoundSetsUpTheDeviceOnce) {
 }
 
 TEST_F(SoundDevice, GameSampleFromThePakPlaysToItsEnd) {
-  ASSERT_EQ(KResource::addArchive(TOBREL_BIN_DIR "/files.pak", 0, ""), K_RES_OK);
+  ASSERT_EQ(KResource::addArchive(testpaths::native(TOBREL_BIN_DIR "/files.pak").c_str(), 0, ""), K_RES_OK);
   KSound click;
   ASSERT_TRUE(click.loadSample(KSystem::resolveDataPath("click.wav"), 100, false, 1));
   EXPECT_TRUE(click.loaded);

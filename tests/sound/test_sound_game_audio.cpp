@@ -6,13 +6,14 @@
 #include "KSoundAudio.h"
 #include "KSystem.h"
 #include "sound_proxy.h"
+#include "test_paths.h"
 
 using namespace soundtest;
 
 namespace {
 
 TEST(GameAudioOnSamples, NineSamplesPlayedOnlyWhenNotAlreadyPlaying) {
-  ASSERT_EQ(KResource::addArchive(TOBREL_BIN_DIR "/files.pak", 0, ""), K_RES_OK);
+  ASSERT_EQ(KResource::addArchive(testpaths::native(TOBREL_BIN_DIR "/files.pak").c_str(), 0, ""), K_RES_OK);
   KSoundAudio audio;
   for (int i = 0; i < SOUND_COUNT; i++)
     audio.loadSample(GameSound(i), KSystem::resolveDataPath(soundFileName(GameSound(i))));

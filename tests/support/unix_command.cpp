@@ -1,3 +1,4 @@
+#define _CRT_RAND_S
 #include "unix_command.h"
 
 #include <windows.h>
@@ -8,22 +9,17 @@
 
 namespace unixcommand {
 
-std::string unixPath(const std::string& windowsPath) {
-  std::string p = windowsPath;
-  if (p.size() >= 2 && (p[0] == 'Z' || p[0] == 'z') && p[1] == ':') p = p.substr(2);
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-}
-
-std::string windowsPath(const std::string& unixPath) {
-  std::string p = "Z:" + unixPath;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p;
-}
-
 namespace {
+
+// Wine's name of a Windows path on the Unix side; null when there is none.
+// The caller frees it from the process heap.
+char* wineUnixName(const wchar_t* windowsPath) {
+  using ToUnix = char*(CDECL*)(const WCHAR*);
+  static const ToUnix toUnix =
+      reinterpret_cast<ToUnix>(
+          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  return toUnix ? toUnix(windowsPath) : nullptr;
+}
 
 bool writeFile(const std::string& path, const std::string& text) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -43,36 +39,107 @@ bool readFile(const std::string& path, std::string& text) {
   return true;
 }
 
+// A name no other run picks: separate Wine servers hand out the same
+// process ids, so the id alone is not enough.
+std::string uniqueBase() {
+  static unsigned serial = 0;
+  unsigned random = 0;
+  if (rand_s(&random) != 0) random = GetTickCount() ^ (unsigned(GetCurrentProcessId()) << 16);
+  char name[64];
+  std::snprintf(name, sizeof name, "unix_command_%lu_%08x_%u", static_cast<unsigned long>(GetCurrentProcessId()),
+                random, ++serial);
+  return name;
+}
+
 }  // namespace
 
+std::string unixPath(const std::string& windowsPath) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, nullptr, 0);
+  if (n <= 0) return std::string();
+  std::wstring wide(std::size_t(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, &wide[0], n);
+  char* name = wineUnixName(wide.c_str());
+  if (!name) return std::string();
+  std::string result(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+std::string quoted(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
 bool run(const std::string& shellCommand, int ms) {
-  static unsigned serial = 0;
-  char cwd[MAX_PATH];
-  if (!GetCurrentDirectoryA(MAX_PATH, cwd)) return false;
-  const std::string base = std::string(cwd) + "\\unix_command_" + std::to_string(GetCurrentProcessId()) + "_" +
-                           std::to_string(++serial);
-  const std::string script = base + ".sh", mark = base + ".done";
-  DeleteFileA(mark.c_str());
-  // The mark is renamed into place, so it is never read half-written.
-  const std::string u = unixPath(mark);
-  if (!writeFile(script, shellCommand + "\necho $? > '" + u + ".part'\nmv '" + u + ".part' '" + u + "'\n"))
+  wchar_t cwd[MAX_PATH];
+  if (!GetCurrentDirectoryW(MAX_PATH, cwd)) {
+    std::fprintf(stderr, "unixcommand: no current directory\n");
     return false;
-  std::string cmd = "Z:\\bin\\sh \"" + unixPath(script) + "\"";
-  STARTUPINFOA si;
+  }
+  // sh starts in the Unix folder of the current directory, so every file is
+  // named relative to it: the script holds no path that a quote or a letter
+  // outside ASCII could break.
+  char* unixCwd = wineUnixName(cwd);
+  if (!unixCwd) {
+    std::fprintf(stderr, "unixcommand: the current directory has no Unix path, so sh cannot work in it\n");
+    return false;
+  }
+  HeapFree(GetProcessHeap(), 0, unixCwd);
+
+  const std::string base = uniqueBase();
+  const std::string script = base + ".sh", mark = base + ".done", part = base + ".part";
+  // The command runs under timeout, which ends it and its process group once
+  // its time is up. The mark is renamed into place, so it is never read
+  // half-written, and it is left only while the script is still there: a
+  // caller that gave up has removed the script.
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "%d.%03d", ms / 1000, ms % 1000);
+  const std::string text = "if [ \"${1-}\" != run ]; then\n"
+                           "  timeout -k 1 " + std::string(limit) + " sh ./" + script + " run\n"
+                           "  status=$?\n"
+                           "  [ -e ./" + script + " ] && echo $status > ./" + part + " && mv ./" + part + " ./" +
+                           mark + "\n"
+                           "  exit 0\n"
+                           "fi\n" +
+                           shellCommand + "\n";
+  if (!writeFile(script, text)) {
+    std::fprintf(stderr, "unixcommand: cannot write %s in the current directory\n", script.c_str());
+    return false;
+  }
+  std::wstring cmd = L"Z:\\bin\\sh ./";
+  cmd.append(script.begin(), script.end());
+  STARTUPINFOW si;
   std::memset(&si, 0, sizeof si);
   si.cb = sizeof si;
   PROCESS_INFORMATION pi;
-  bool ended = false;
+  if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, cwd, &si, &pi)) {
+    std::fprintf(stderr, "unixcommand: sh did not start (error %lu)\n", GetLastError());
+    DeleteFileA(script.c_str());
+    return false;
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  // timeout ends the command by ms and kills it a second later; the rest is
+  // room for sh to start and write the mark on a busy machine.
+  const DWORD start = GetTickCount();
   std::string status;
-  if (CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    const DWORD start = GetTickCount();
-    while (!(ended = readFile(mark, status)) && int(GetTickCount() - start) < ms) Sleep(2);
+  bool ended = false;
+  while (!(ended = readFile(mark, status)) && int(GetTickCount() - start) < ms + 6000) Sleep(2);
+  DeleteFileA(script.c_str());
+  if (!ended) {
+    // The mark may still come now: once the script is gone nothing writes it,
+    // unless the check has just passed.
+    Sleep(50);
   }
   DeleteFileA(mark.c_str());
-  DeleteFileA(script.c_str());
-  return ended && std::atoi(status.c_str()) == 0 && !status.empty();
+  DeleteFileA(part.c_str());
+  const int code = status.empty() ? -1 : std::atoi(status.c_str());
+  if (!ended)
+    std::fprintf(stderr, "unixcommand: no word from sh within %d ms: %s\n", ms + 6000, shellCommand.c_str());
+  else if (code == 124 || code == 137)
+    std::fprintf(stderr, "unixcommand: ran past its %d ms and was ended: %s\n", ms, shellCommand.c_str());
+  return ended && code == 0;
 }
 
 bool xdotool(const std::string& arguments, int ms) { return run("xdotool " + arguments, ms); }

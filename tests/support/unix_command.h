@@ -11,15 +11,21 @@
 namespace unixcommand {
 
 // Runs the sh command line and waits for it to end, at most ms; true when
-// it ended with exit status 0. The files it needs are made in the current
-// directory, which must be on Wine's Z: drive (the Unix file system).
+// it ended with exit status 0. A command still running after ms is ended,
+// with what it started in its process group. The files it needs are made in
+// the current directory, under names no other process picks, and removed
+// before it returns. False at once, with a message on the standard error,
+// where sh cannot be started in the current directory.
 bool run(const std::string& shellCommand, int ms = 15000);
 
 // xdotool with these arguments; the same as run("xdotool " + arguments).
 bool xdotool(const std::string& arguments, int ms = 15000);
 
-// The Unix path of a path on Wine's Z: drive, and back.
+// The Unix path of a Windows path (written in the Windows code page), in the
+// bytes the Unix side names it with; empty when it has none.
 std::string unixPath(const std::string& windowsPath);
-std::string windowsPath(const std::string& unixPath);
+
+// Text as one word for sh, whatever quotes it holds.
+std::string quoted(const std::string& text);
 
 }  // namespace unixcommand

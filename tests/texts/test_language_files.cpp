@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BitmapFont.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ class LanguageFile : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        bytes = readFile(std::string(TOBREL_DATA_OUT) + "/" + GetParam());
+        bytes = readFile(testpaths::native(TOBREL_DATA_OUT) + "/" + GetParam());
         ASSERT_FALSE(bytes.empty()) << "missing " << GetParam();
         font.table.loadFromMemory(bytes.data(), bytes.size());
     }

@@ -12,6 +12,7 @@
 #include "BitmapFont.h"
 #include "KResource.h"
 #include "KSystem.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -51,14 +52,14 @@ TEST_F(PakContents, MembersLoadThroughTheResourceLayer)
     before.load(1);
     EXPECT_EQ(before.size(), 0u) << "a language file lies in the working folder";
 
-    ASSERT_EQ(KResource::addArchive(TOBREL_BIN_DIR "/files.pak", 0, ""), K_RES_OK);
+    ASSERT_EQ(KResource::addArchive(testpaths::native(TOBREL_BIN_DIR "/files.pak").c_str(), 0, ""), K_RES_OK);
     for (const char* name : kMembers) {
         uint8_t* data = nullptr;
         uint32_t size = 0;
         ASSERT_TRUE(KResource::loadResource(KSystem::resolveDataPath(name), &data, &size)) << name;
         const std::vector<unsigned char> loaded(data, data + size);
         delete[] data;
-        EXPECT_EQ(loaded, readFile(std::string(TOBREL_DATA_OUT) + "/" + name)) << name;
+        EXPECT_EQ(loaded, readFile(testpaths::native(TOBREL_DATA_OUT) + "/" + name)) << name;
     }
     // Names in the archive are matched without regard to case.
     uint8_t* data = nullptr;
@@ -70,7 +71,7 @@ TEST_F(PakContents, MembersLoadThroughTheResourceLayer)
 
 TEST_F(PakContents, TextTableLoadsEachLanguageFromThePak)
 {
-    ASSERT_EQ(KResource::addArchive(TOBREL_BIN_DIR "/files.pak", 0, ""), K_RES_OK);
+    ASSERT_EQ(KResource::addArchive(testpaths::native(TOBREL_BIN_DIR "/files.pak").c_str(), 0, ""), K_RES_OK);
     BitmapFont font;
     font.table.load(0); // not chosen yet: English
     EXPECT_EQ(font.table.lookup("GOBACK"), "Back");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
+
 namespace {
 
 std::vector<unsigned char> readFile(const std::string& path)
@@ -91,7 +93,7 @@ TEST(GameSamples, ParseAsTheSampleLoaderReadsThem)
 {
     for (const Expected& e : kSamples) {
         SCOPED_TRACE(e.name);
-        const std::vector<unsigned char> bytes = readFile(std::string(TOBREL_DATA_OUT) + "/" + e.name);
+        const std::vector<unsigned char> bytes = readFile(testpaths::native(TOBREL_DATA_OUT) + "/" + e.name);
         ASSERT_FALSE(bytes.empty());
         const Wav w = parse(bytes);
         ASSERT_TRUE(w.riff);
@@ -125,7 +127,7 @@ TEST(GameSamples, ParseAsTheSampleLoaderReadsThem)
 
 TEST(GameSamples, SlowStepsAreSlowerThanQuickOnes)
 {
-    const Wav quick = parse(readFile(std::string(TOBREL_DATA_OUT) + "/walk.wav"));
-    const Wav slow = parse(readFile(std::string(TOBREL_DATA_OUT) + "/walkslow.wav"));
+    const Wav quick = parse(readFile(testpaths::native(TOBREL_DATA_OUT) + "/walk.wav"));
+    const Wav slow = parse(readFile(testpaths::native(TOBREL_DATA_OUT) + "/walkslow.wav"));
     EXPECT_GT(slow.pcm.size(), quick.pcm.size() * 3 / 2);
 }

@@ -1,0 +1,136 @@
+// The runner of Unix commands that the program tests drive the display with:
+// it must work from any folder a checkout may lie in, end what overruns its
+// time, and leave nothing behind.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "test_paths.h"
+#include "unix_command.h"
+
+namespace {
+
+std::string readAll(const std::wstring& path) {
+  std::string text;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return text;
+  char buffer[256];
+  DWORD n = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
+  CloseHandle(f);
+  return text;
+}
+
+// The runner's own files left in the current directory.
+std::vector<std::wstring> leftovers() {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(L"unix_command_*", &found);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(found.cFileName);
+  while (FindNextFileW(h, &found));
+  FindClose(h);
+  return names;
+}
+
+std::string utf8(const std::wstring& wide) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string s(std::size_t(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &s[0], n, nullptr, nullptr);
+  s.resize(std::size_t(n - 1));
+  return s;
+}
+
+// Runs the test body in a folder of this name below the working directory
+// (or below Wine's C: drive), and goes back after.
+class InFolder {
+ public:
+  explicit InFolder(const std::wstring& path) {
+    GetCurrentDirectoryW(MAX_PATH, before_);
+    CreateDirectoryW(path.c_str(), nullptr);
+    entered = SetCurrentDirectoryW(path.c_str()) != 0;
+  }
+  ~InFolder() { SetCurrentDirectoryW(before_); }
+  bool entered = false;
+
+ private:
+  wchar_t before_[MAX_PATH];
+};
+
+struct FolderCase {
+  const char* what;
+  const wchar_t* name;
+};
+
+// A quote, a space and letters outside ASCII, also ones the Windows code
+// page lacks (the runner names its files relative to the folder).
+const FolderCase kFolders[] = {
+    {"plain", L"plain"},
+    {"apostrophe", L"o'brien"},
+    {"non-ASCII", L"\u00dcbung"},
+    {"all of them", L"o'brien \u00dcbung \u00e9t\u00e9"},
+    {"letters outside the code page", L"\u0416\u0443\u043a \u0151"},
+};
+
+TEST(UnixCommand, RunsInAnyFolderAndTellsTheExitStatus) {
+  for (const FolderCase& c : kFolders) {
+    SCOPED_TRACE(c.what);
+    InFolder folder(c.name);
+    ASSERT_TRUE(folder.entered);
+    EXPECT_TRUE(unixcommand::run("pwd > seen.txt"));
+    const std::string seen = readAll(L"seen.txt");
+    const std::string name = utf8(c.name);
+    ASSERT_GE(seen.size(), name.size() + 1);
+    EXPECT_EQ(seen.substr(seen.size() - name.size() - 1), name + "\n") << "sh ran elsewhere: " << seen;
+    EXPECT_FALSE(unixcommand::run("exit 3"));
+    EXPECT_TRUE(unixcommand::run("true"));
+    EXPECT_TRUE(leftovers().empty());
+    DeleteFileW(L"seen.txt");
+  }
+}
+
+TEST(UnixCommand, RunsOnADriveOtherThanTheUnixRoot) {
+  wchar_t temp[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  ASSERT_NE(temp[0], L'Z') << "Wine's temporary folder is on its C: drive";
+  InFolder folder(std::wstring(temp) + L"unix command o'brien");
+  ASSERT_TRUE(folder.entered);
+  EXPECT_TRUE(unixcommand::run("echo here > seen.txt"));
+  EXPECT_EQ(readAll(L"seen.txt"), "here\n");
+  EXPECT_TRUE(leftovers().empty());
+  DeleteFileW(L"seen.txt");
+}
+
+// A path handed to a command goes through unixPath and quoted, whatever the
+// folder's name holds.
+TEST(UnixCommand, NamesAFileByItsUnixPath) {
+  InFolder folder(L"o'brien \u00dcbung");
+  ASSERT_TRUE(folder.entered);
+  char cwd[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, cwd), 0u);
+  const std::string file = std::string(cwd) + "\\it's here.txt";
+  const std::string unix = unixcommand::unixPath(file);
+  ASSERT_FALSE(unix.empty());
+  EXPECT_EQ(testpaths::native(unix), file) << "the two conversions are each other's inverse";
+  EXPECT_TRUE(unixcommand::run("printf made > " + unixcommand::quoted(unix)));
+  EXPECT_EQ(readAll(L"it's here.txt"), "made");
+  EXPECT_EQ(unixcommand::quoted("a'b c"), "'a'\\''b c'");
+  DeleteFileW(L"it's here.txt");
+}
+
+// A command past its time is ended with what it started, and the caller
+// hears of it well before the command would have ended by itself.
+TEST(UnixCommand, EndsACommandThatRunsPastItsTime) {
+  const DWORD start = GetTickCount();
+  EXPECT_FALSE(unixcommand::run("sleep 61.25 & sleep 61.5", 500));
+  EXPECT_LT(GetTickCount() - start, 20000u);
+  // Nothing of it is left running, and no file of it comes later.
+  EXPECT_TRUE(unixcommand::run("! pgrep -f 'sleep 61.(25|5)'"));
+  Sleep(1500);
+  EXPECT_TRUE(leftovers().empty());
+  EXPECT_TRUE(unixcommand::run("! pgrep -f 'sleep 61.(25|5)'"));
+}
+
+}  // namespace
