@@ -13,7 +13,8 @@ load=0
 if [ "${1:-}" = "--load" ]; then load=1; shift; fi
 runs=${1:?runs} regex=${2:?ctest regex}
 
-eval "$(bash tools/setup.sh)"
+setup_env=$(bash tools/setup.sh) || exit 1
+eval "$setup_env"
 source tools/test-env.sh
 start_test_env
 busy=()

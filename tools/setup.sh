@@ -152,4 +152,47 @@ if [ ! -f "$PREFIX/.complete" ]; then
   touch "$PREFIX/.complete"
 fi
 
+# ---------------------------------------------------------------- checkout path
+# The game and the tests name their files through Windows' char file calls,
+# which take a path in the Windows code page that Wine derives from the
+# locale, and Wine reads the Unix names in the locale's character set. A path
+# of ASCII letters always works. For any other letter the character set must
+# be UTF-8 (C.UTF-8 is used where it is not), and the code page must have the
+# letter: else nothing below the checkout could be found, and every test
+# would fail on its own.
+root=$(cd "$(dirname "$0")/.." && pwd)
+locale_line=
+if printf '%s' "$root" | LC_ALL=C grep -q '[^ -~]'; then
+  if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+    export LC_ALL=C.UTF-8
+    locale_line='export LC_ALL=C.UTF-8'
+    say "the checkout's path holds letters outside ASCII: using the locale C.UTF-8"
+  fi
+  light=$(mktemp -d)
+  cp -a "$PREFIX"/*.reg "$light/"
+  ln -s "$(readlink -f "$PREFIX/drive_c")" "$light/drive_c"
+  cp -a "$PREFIX/dosdevices" "$light/dosdevices"
+  acp=$(WINEPREFIX="$light" WINEDEBUG=-all timeout 60 wine reg query \
+          'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null </dev/null |
+        tr -d '\r' | awk '$1 == "ACP" {print $3}')
+  WINEPREFIX="$light" timeout 20 wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$light"
+  if [ -n "$acp" ]; then
+    lacks=$(python3 -c '
+import sys
+path, page = sys.argv[1], "cp" + sys.argv[2]
+try:
+    lacks = sorted({c for c in path if ord(c) > 127 and not c.encode(page, "ignore")})
+except LookupError:
+    lacks = []
+print(" ".join(lacks))' "$root" "$acp")
+    if [ -n "$lacks" ]; then
+      say "the checkout's path $root holds $lacks, which the Windows code page $acp (Wine's, from the locale $(locale | sed -n 's/^LC_CTYPE=//p' | tr -d '"')) has no place for."
+      say "The game and its tests open their files by code-page paths, so none of them could be found: move the checkout to a path without these letters."
+      exit 1
+    fi
+  fi
+fi
+
 printf 'TOBREL_DEPS=%q\nTOBREL_WINEPREFIX_TEMPLATE=%q\n' "$DEPS" "$PREFIX"
+[ -z "$locale_line" ] || printf '%s\n' "$locale_line"

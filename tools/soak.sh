@@ -34,7 +34,8 @@ hang_limit=${TOBREL_SOAK_HANG:-20}      # seconds without a new frame
 window_wait=${TOBREL_SOAK_WINDOW_WAIT:-10}   # seconds a window being replaced may be away
 growth_limit_kb=${TOBREL_SOAK_GROWTH_KB:-32768}
 
-eval "$(bash tools/setup.sh)"
+setup_env=$(bash tools/setup.sh) || exit 1
+eval "$setup_env"
 export TOBREL_DEPS
 bash tools/build.sh win32 >/dev/null || { echo "soak: the win32 build failed"; exit 1; }
 bin=$root/build/win32/bin

@@ -8,7 +8,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-eval "$(bash tools/setup.sh)"
+setup_env=$(bash tools/setup.sh) || exit 1
+eval "$setup_env"
 export TOBREL_DEPS
 jobs=$(nproc)
 
