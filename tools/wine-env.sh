@@ -16,6 +16,10 @@ ctl.!default { type hw card 0 }
 ASOUND
   export WINEPREFIX="$folder/wineprefix"
   cp -a --reflink=auto "$TOBREL_WINEPREFIX_TEMPLATE" "$WINEPREFIX"
+  # A program that crashes ends at once with its backtrace on the standard
+  # error: Wine's crash dialog would wait on the display for a click that
+  # never comes, until the test's time limit.
+  printf '\n[Software\\\\Wine\\\\WineDbg] 1700000000\n"ShowCrashDialog"=dword:00000000\n' >> "$WINEPREFIX/user.reg"
   export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="${2:-mscoree,mshtml=}"
   timeout 30 wineserver -p
   timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null || true

@@ -97,6 +97,19 @@ const Pixels& sheet(const std::string& name) {
     return *slot;
 }
 
+// A test reads a sheet's pixels only once this holds, so a sheet the build
+// did not make fails the test, naming it, instead of reading outside an
+// empty picture.
+::testing::AssertionResult loaded(const std::string& name) {
+    if (!sheet(name).rgba.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << " could not be read or decoded in " << picturesDir();
+}
+
+::testing::AssertionResult listed(const std::string& name) {
+    if (table().count(name)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << " is not in rectangles.txt in " << picturesDir();
+}
+
 bool isKey(const uint8_t* p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; }
 bool isTransparent(const uint8_t* p) { return p[3] == 0 || isKey(p); }
 
@@ -110,10 +123,10 @@ TEST(PictureSheets, EverySheetDecodesAtItsSize) {
     ASSERT_EQ(table().size(), 8u) << "rectangles.txt missing or incomplete in " << picturesDir();
     for (const char* name : kSheets) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(table().count(name));
+        ASSERT_TRUE(listed(name));
         const SheetInfo& info = table().at(name);
+        ASSERT_TRUE(loaded(name));
         const Pixels& px = sheet(name);
-        ASSERT_FALSE(px.rgba.empty()) << "not decoded";
         EXPECT_EQ(px.w, info.width);
         EXPECT_EQ(px.h, info.height);
         EXPECT_FALSE(info.rects.empty());
@@ -126,8 +139,8 @@ TEST(PictureSheets, EverySheetDecodesAtItsSize) {
 TEST(PictureSheets, EveryNamedRectangleHoldsItsPicture) {
     size_t checked = 0;
     for (const auto& entry : table()) {
+        ASSERT_TRUE(loaded(entry.first));
         const Pixels& px = sheet(entry.first);
-        ASSERT_FALSE(px.rgba.empty()) << entry.first;
         for (const NamedRect& r : entry.second.rects) {
             SCOPED_TRACE(entry.first + " " + r.name);
             ASSERT_TRUE(r.x1 >= 0 && r.y1 >= 0 && r.x2 <= px.w && r.y2 <= px.h && r.x1 < r.x2 &&
@@ -165,6 +178,7 @@ TEST(PictureSheets, EveryNamedRectangleHoldsItsPicture) {
 TEST(PictureSheets, KeyColourOnlyWhereTransparent) {
     for (const auto& entry : table()) {
         SCOPED_TRACE(entry.first);
+        ASSERT_TRUE(loaded(entry.first));
         const Pixels& px = sheet(entry.first);
         size_t keyVisible = 0, clearNotKey = 0, notOpaque = 0;
         for (int y = 0; y < px.h; ++y)
@@ -204,6 +218,7 @@ TEST(PictureSheets, TableHoldsTheFixedPlaces) {
         {"bigwalls_32x32.png", 192, 224, 224, 256},  // tile 62
     };
     for (const Expect& e : cases) {
+        ASSERT_TRUE(listed(e.sheet));
         bool found = false;
         for (const NamedRect& r : table().at(e.sheet).rects)
             found = found || (r.x1 == e.x1 && r.y1 == e.y1 && r.x2 == e.x2 && r.y2 == e.y2);
@@ -221,6 +236,7 @@ TEST(PictureSheets, FontSheetsMatchTheGamesGlyphTable) {
     const char* names[2] = {"fonts.png", "fonts2.png"};
     for (int style = 0; style < 2; ++style) {
         SCOPED_TRACE(names[style]);
+        ASSERT_TRUE(listed(names[style]));
         const SheetInfo& info = table().at(names[style]);
         std::set<std::vector<int>> rects;
         for (const NamedRect& r : info.rects) rects.insert({r.x1, r.y1, r.x2, r.y2});
@@ -233,6 +249,7 @@ TEST(PictureSheets, FontSheetsMatchTheGamesGlyphTable) {
         }
         EXPECT_GE(glyphsSeen, style == 0 ? 110 : 108);
 
+        ASSERT_TRUE(loaded(names[style]));
         const Pixels& px = sheet(names[style]);
         size_t stray = 0;
         for (int y = 0; y < px.h; ++y)
@@ -255,6 +272,7 @@ TEST(PictureSheets, FontSheetsMatchTheGamesGlyphTable) {
 // and the column right of the box, which its wider top-right corner also
 // draws, stays transparent.
 TEST(PictureSheets, TintedPicturesAreWhite) {
+    ASSERT_TRUE(loaded("fonts2.png"));
     const Pixels& fonts = sheet("fonts2.png");
     const int shadow[3] = {52, 30, 12};
     size_t coloured = 0, white = 0, dark = 0;
@@ -277,6 +295,7 @@ TEST(PictureSheets, TintedPicturesAreWhite) {
     EXPECT_GT(white, 2000u) << "the letters are white";
     EXPECT_GT(dark, 500u) << "the letters have their shadow";
 
+    ASSERT_TRUE(loaded("tiles.png"));
     const Pixels& tiles = sheet("tiles.png");
     size_t boxColoured = 0, centreNotSolid = 0, rightColumn = 0;
     for (int y = 168; y < 208; ++y) {
@@ -310,6 +329,7 @@ TEST(PictureSheets, StandingDoorsMatchTheTurningSquares) {
         {3, 270, 0, 192, 96, 256, 1, 0},  {4, 90, 0, 96, 96, 192, 1, 1},
     };
     const int squareX[5] = {0, 96, 192, 288, 0}, squareY[5] = {0, 0, 0, 0, 96};
+    ASSERT_TRUE(loaded("doors.png"));
     const Pixels& px = sheet("doors.png");
     ASSERT_EQ(px.w, 384);
     for (const Door& d : doors) {
@@ -354,6 +374,7 @@ TEST(PictureSheets, RepeatedPiecesTileWithoutSeams) {
         {"box centre", 104, 172, 136, 204, true},
         {"box centre", 104, 172, 136, 204, false},
     };
+    ASSERT_TRUE(loaded("tiles.png"));
     const Pixels& px = sheet("tiles.png");
     for (const Piece& p : pieces) {
         int differing = 0;
@@ -370,6 +391,7 @@ TEST(PictureSheets, RepeatedPiecesTileWithoutSeams) {
 // The eyes in the pits are drawn with the blit colour (alpha, 0, 0): only
 // their red survives, so they need bright red.
 TEST(PictureSheets, EyesCarryRed) {
+    ASSERT_TRUE(loaded("tiles.png"));
     const Pixels& tiles = sheet("tiles.png");
     int brightRed = 0;
     for (int y = 208; y < 218; ++y)
