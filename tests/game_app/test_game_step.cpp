@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "Game.h"
@@ -57,6 +59,70 @@ class RecordingAudio : public GameAudio {
 
 const int VK_LEFT_BUTTON = 1;
 const int VK_Q = 'Q';
+
+// Whether the opaque draws on "tiles.png" are the selection frame around the
+// cells left..right, top..bottom and nothing else: a closed ring two pixels
+// wide lying wholly outside those cells, so that none of their pictures is
+// covered, each of its pixels drawn once, and drawn only from the frame's
+// pieces of the sheet (the 32x2 strip, the 2x32 strip and the 2x2 corner at
+// (128, 96)). Nothing else in play draws opaque from that sheet.
+::testing::AssertionResult onlyTheFrameAround(const RecordingGraphic& tiles, int left, int right, int top,
+                                               int bottom) {
+  const int x1 = left * 32, x2 = (right + 1) * 32, y1 = top * 32, y2 = (bottom + 1) * 32;
+  // The screen and a margin of the ring's width round it: a frame at the
+  // board's edge reaches that far.
+  const int margin = 2, w = 640 + 2 * margin, h = 480 + 2 * margin;
+  std::vector<int> covered(size_t(w * h), 0);
+  std::ostringstream bad;
+  for (const Draw& d : tiles.only("opaque")) {
+    const int sw = int(d.sx2 - d.sx1), sh = int(d.sy2 - d.sy1);
+    const bool piece = d.sx1 == 128 && d.sy1 == 96 &&
+                       ((sw == 32 && sh == 2) || (sw == 2 && sh == 32) || (sw == 2 && sh == 2));
+    if (!piece) {
+      bad << "\n  not a piece of the frame: " << d;
+      continue;
+    }
+    if (d.dx < -margin || d.dy < -margin || d.dx + sw > 640 + margin || d.dy + sh > 480 + margin) {
+      bad << "\n  drawn away from the board: " << d;
+      continue;
+    }
+    for (int y = int(d.dy); y < int(d.dy) + sh; ++y)
+      for (int x = int(d.dx); x < int(d.dx) + sw; ++x) ++covered[size_t((y + margin) * w + x + margin)];
+  }
+  // Wrong pixels by kind: drawn inside the cells, on the ring not just once,
+  // off the ring; each kind counted, with its first pixel.
+  const char* kinds[] = {"drawn inside the cells", "on the ring not drawn just once", "drawn off the ring"};
+  int wrong[3] = {};
+  std::ostringstream first[3];
+  for (int y = -margin; y < 480 + margin; ++y)
+    for (int x = -margin; x < 640 + margin; ++x) {
+      const bool inside = x >= x1 && x < x2 && y >= y1 && y < y2;
+      const bool ring = !inside && x >= x1 - 2 && x < x2 + 2 && y >= y1 - 2 && y < y2 + 2;
+      const int n = covered[size_t((y + margin) * w + x + margin)];
+      if (n == (ring ? 1 : 0)) continue;
+      const int k = inside ? 0 : ring ? 1 : 2;
+      if (wrong[k]++ == 0) first[k] << "(" << x << "," << y << ") " << n << " times";
+    }
+  for (int k = 0; k < 3; ++k)
+    if (wrong[k]) bad << "\n  " << wrong[k] << " pixels " << kinds[k] << ", the first " << first[k].str();
+  if (bad.str().empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "not just the frame around cells (" << left << ".." << right << ", "
+                                       << top << ".." << bottom << "):" << bad.str();
+}
+
+// A rectangle of board cells.
+struct Cells {
+  int left, right, top, bottom;
+};
+
+// The game pointer's pictures drawn on "tiles.png": the action look is
+// (0, 68)-(25, 93), the plain look the one beside it.
+std::vector<Draw> pointerDraws(const RecordingGraphic& tiles) {
+  std::vector<Draw> out;
+  for (const Draw& d : tiles.only("blit"))
+    if (d.sy1 == 68 && d.sy2 == 93 && d.sx2 - d.sx1 == 25) out.push_back(d);
+  return out;
+}
 
 class GameStep : public ::testing::Test {
  protected:
@@ -122,6 +188,13 @@ class GameStep : public ::testing::Test {
     game.enterState(STATE_PLAY);
     frames(2);
   }
+  // Puts a cheese block on the cells of the board being played.
+  void placeBlock(const Cells& b) {
+    for (int x = b.left; x <= b.right; ++x)
+      for (int y = b.top; y <= b.bottom; ++y)
+        game.playState.level.cellType[x][y] =
+            pieceTypeFor(b.right - b.left + 1, b.bottom - b.top + 1, x - b.left, y - b.top);
+  }
 
   KInputPlatform saved{};
   StandInWindow window;
@@ -129,27 +202,35 @@ class GameStep : public ::testing::Test {
   Game game;
 };
 
+// The title bar lies above the client area: client row -1 is its last row,
+// row 0 the game's own top row, where a press is the game's like any other.
 TEST_F(GameStep, TitleBarPressFreezesTheFrameUntilReleasedNeverInFullscreen) {
-  for (bool full : {false, true}) {
-    SCOPED_TRACE(full ? "fullscreen" : "windowed");
-    game.display.fullscreen = full;
+  const struct { const char* what; int y; bool fullscreen; bool freezes; } cases[] = {
+      {"windowed, on the title bar", -10, false, true},
+      {"windowed, on the title bar's last row", -1, false, true},
+      {"windowed, on the game's top row", 0, false, false},
+      {"fullscreen, above the screen", -10, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.display.fullscreen = c.fullscreen;
     game.state = STATE_MAIN_MENU;
     game.enterState(STATE_MAIN_MENU);
     game.startTransition(STATE_OPTIONS);
     frames(2);
     const float before = game.transition.fade.level;
     const int flips = window.flips;
-    // Pressed on the title bar (above the client area), then dragged back
-    // into the client area with the button still held.
-    pointAt(100, -10);
+    // Pressed there, then dragged into the client area with the button
+    // still held.
+    pointAt(100, c.y);
     press(VK_LEFT_BUTTON);
     frames(3);
     pointAt(100, 100);
     frames(3);
-    if (full)
-      EXPECT_GT(game.transition.fade.level, before) << "fullscreen never freezes";
-    else
+    if (c.freezes)
       EXPECT_EQ(game.transition.fade.level, before) << "nothing moves while the drag is held";
+    else
+      EXPECT_GT(game.transition.fade.level, before) << "a press in the game froze the frame";
     EXPECT_EQ(window.flips, flips + 6) << "the frame is presented all the same";
     release(VK_LEFT_BUTTON);
     frames(1);
@@ -413,6 +494,144 @@ TEST_F(GameStep, DragPreviewOutsideTheGameAreaStaysDrawnWithTheCursorHidden) {
   pointAt(startX + 48, 480);
   frames(1);
   EXPECT_FALSE(KInput::isSystemCursorHidden());
+}
+
+// In play the game pointer shows the action look only where a click does
+// something: on a cell the mouse can walk to (the exit too), on a block it
+// can push, on the menu button. Everywhere else it shows the plain look: on
+// the mouse's own cell, a wall, a pit, a block it cannot push, the undo
+// button while there is nothing to undo, and on every cell while the mouse
+// walks, since a click then does nothing.
+TEST_F(GameStep, PointerLookInPlayFollowsWhatAClickThereDoes) {
+  RecordingGraphic tiles;
+  game.display.sheets[SHEET_TILES] = &tiles;
+  const auto at = [](int cx, int cy) { return std::make_pair(cx * 32 + 16, cy * 32 + 16); };
+  const struct { const char* what; std::pair<int, int> p; bool walking; bool action; } cases[] = {
+      {"a floor cell the mouse can walk to", at(10, 3), false, true},
+      {"the exit", {18 * 32 + 4, 13 * 32 + 4}, false, true},
+      {"a block beside the mouse that it can push", at(4, 7), false, true},
+      {"the menu button, over a wall", {610, 452}, false, true},
+      {"the mouse's own cell", at(3, 7), false, false},
+      {"a wall", at(8, 2), false, false},
+      {"a pit", at(8, 4), false, false},
+      {"a block away from the mouse", at(12, 10), false, false},
+      {"a block beside the mouse against a wall", at(3, 8), false, false},
+      {"the undo button with nothing to undo, over a wall", {20, 450}, false, false},
+      {"a floor cell while the mouse walks", at(10, 3), true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    play();
+    LevelRecord& level = game.playState.level;
+    level.cellType[4][7] = CHEESE_SINGLE;  // right of the mouse at (3, 7), free beyond
+    level.cellType[3][8] = CHEESE_SINGLE;  // below it, a wall beyond
+    level.cellType[3][9] = CELL_WALL;
+    level.cellType[12][10] = CHEESE_SINGLE;
+    level.cellType[8][2] = CELL_WALL;
+    level.pit[8][4] = 1;
+    level.cellType[0][14] = CELL_WALL;   // under the undo button
+    level.cellType[19][14] = CELL_WALL;  // under the menu button
+    frames(1);
+    if (c.walking) {
+      click(16 * 32 + 16, 1 * 32 + 16, 1);
+      ASSERT_TRUE(game.mouse.hasAction());
+    }
+    pointAt(c.p.first, c.p.second);
+    tiles.clear();
+    frames(1);
+    if (c.walking) {
+      ASSERT_TRUE(game.mouse.hasAction()) << "the walk ended too soon";
+    }
+    const std::vector<Draw> pointer = pointerDraws(tiles);
+    ASSERT_EQ(pointer.size(), 1u) << "one game pointer in the frame";
+    EXPECT_EQ(pointer[0].dx, float(c.p.first));
+    EXPECT_EQ(pointer[0].dy, float(c.p.second));
+    EXPECT_EQ(pointer[0].sx1, c.action ? 0.0f : 25.0f)
+        << "wanted the " << (c.action ? "action" : "plain") << " look: " << pointer[0];
+  }
+}
+
+// The hover frame goes round the hovered cell, or round the whole of a block
+// the mouse can push, and lies wholly outside it: all four edges and the
+// corners, at the board's edge as anywhere else.
+TEST_F(GameStep, HoverFrameRingsTheCellFromOutside) {
+  RecordingGraphic tiles;
+  game.display.sheets[SHEET_TILES] = &tiles;
+  const Cells noBlock = {-1, -1, -1, -1};
+  const struct { const char* what; Cells block; int x, y; Cells frame; } cases[] = {
+      {"a floor cell", noBlock, 10 * 32 + 5, 3 * 32 + 27, {10, 10, 3, 3}},
+      {"the floor cell beside the mouse", noBlock, 3 * 32 + 16, 6 * 32 + 16, {3, 3, 6, 6}},
+      {"the board's top-left cell", noBlock, 20, 20, {0, 0, 0, 0}},
+      {"the board's top-right cell", noBlock, 19 * 32 + 20, 10, {19, 19, 0, 0}},
+      {"a cell of the bottom row", noBlock, 5 * 32 + 16, 14 * 32 + 20, {5, 5, 14, 14}},
+      {"a one-cell block beside the mouse", {4, 4, 7, 7}, 4 * 32 + 16, 7 * 32 + 16, {4, 4, 7, 7}},
+      {"a two-by-two block, at its far corner", {4, 5, 7, 8}, 5 * 32 + 30, 8 * 32 + 30, {4, 5, 7, 8}},
+      {"a block of two above the mouse", {3, 3, 5, 6}, 3 * 32 + 1, 5 * 32 + 1, {3, 3, 5, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    play();
+    if (c.block.left >= 0) placeBlock(c.block);
+    frames(1);
+    pointAt(c.x, c.y);
+    tiles.clear();
+    frames(1);
+    ASSERT_GE(game.pointer.hoverX, 0) << "nothing hovered";
+    EXPECT_TRUE(onlyTheFrameAround(tiles, c.frame.left, c.frame.right, c.frame.top, c.frame.bottom));
+  }
+}
+
+// The frame of the press that starts a drag preview already shows the
+// preview: the frame around every cell the block can reach, and no frame
+// around the hovered block alone (its far edge would cut through the reach),
+// the block drawn by the preview at its place, and the game pointer at the
+// block's centre.
+TEST_F(GameStep, PressThatStartsADragDrawsOnlyThePreviewAtOnce) {
+  RecordingGraphic tiles, cheese;
+  game.display.sheets[SHEET_TILES] = &tiles;
+  game.display.sheets[SHEET_CHEESE] = &cheese;
+  // The mouse stands at (3, 7) in the open room; each block is pressed on
+  // its cell nearest to the mouse.
+  const struct { const char* what; Cells block; Cells reach; } cases[] = {
+      {"one cell, pushed right", {4, 4, 7, 7}, {4, 19, 7, 7}},
+      {"one cell, pushed left", {2, 2, 7, 7}, {0, 2, 7, 7}},
+      {"one cell, pushed up", {3, 3, 6, 6}, {3, 3, 0, 6}},
+      {"one cell, pushed down", {3, 3, 8, 8}, {3, 3, 8, 14}},
+      {"two by two, pushed right", {4, 5, 7, 8}, {4, 19, 7, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    play();
+    const Cells& b = c.block;
+    placeBlock(b);
+    frames(1);
+    const int pressX = std::max(b.left, std::min(b.right, 3));
+    const int pressY = std::max(b.top, std::min(b.bottom, 7));
+    pointAt(pressX * 32 + 16, pressY * 32 + 16);
+    tiles.clear();
+    cheese.clear();
+    press(VK_LEFT_BUTTON);
+    frames(1);
+    ASSERT_TRUE(game.playState.movingBlock.previewActive) << "the press started no preview";
+    EXPECT_TRUE(onlyTheFrameAround(tiles, c.reach.left, c.reach.right, c.reach.top, c.reach.bottom));
+    // The board has drawn the block tinted as pushable and taken the tint
+    // off again; what follows on that sheet is the preview's block.
+    const auto tintOff = std::find_if(cheese.draws.rbegin(), cheese.draws.rend(),
+                                      [](const Draw& d) { return d.op == "colour"; });
+    std::vector<std::pair<int, int>> drawn, cells;
+    for (auto it = tintOff.base(); it != cheese.draws.end(); ++it)
+      if (it->op == "blit") drawn.emplace_back(int(it->dx), int(it->dy));
+    for (int x = b.left; x <= b.right; ++x)
+      for (int y = b.top; y <= b.bottom; ++y) cells.emplace_back(x * 32, y * 32);
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, cells) << "the preview's block is not drawn at its place";
+    const std::vector<Draw> pointer = pointerDraws(tiles);
+    ASSERT_EQ(pointer.size(), 1u) << "one game pointer in the frame";
+    EXPECT_EQ(pointer[0].dx, float((b.left + b.right + 1) * 16)) << "the pointer is not at the block's centre";
+    EXPECT_EQ(pointer[0].dy, float((b.top + b.bottom + 1) * 16));
+    release(VK_LEFT_BUTTON);
+    frames(1);
+  }
 }
 
 }  // namespace
