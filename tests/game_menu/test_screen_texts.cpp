@@ -163,6 +163,57 @@ TEST(ModePanel, HelpPageAndProgressTexts) {
   EXPECT_EQ(host.tiles.only("blit"), (std::vector<Draw>{blitAt(342, 140, 417, 215, 467, 72)}));
 }
 
+// A rounded box as drawn: its corners' places give its rectangle.
+struct DrawnBox {
+  float x1, y1, x2, y2;
+  bool operator==(const DrawnBox& o) const { return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2; }
+};
+
+std::ostream& operator<<(std::ostream& os, const DrawnBox& b) {
+  return os << "(" << b.x1 << "," << b.y1 << ")-(" << b.x2 << "," << b.y2 << ")";
+}
+
+// The boxes among a picture's draws, in drawing order: each opens with its
+// top-left corner piece and ends its corners with the bottom-right one, which
+// stands 5 pixels in from the box's far edges.
+std::vector<DrawnBox> boxesDrawn(const RecordingGraphic& g) {
+  std::vector<DrawnBox> boxes;
+  for (const Draw& d : g.only("blitT")) {
+    if (d.sx1 == 100 && d.sy1 == 168 && d.sx2 == 105 && d.sy2 == 173)
+      boxes.push_back({d.dx, d.dy, 0, 0});
+    else if (d.sx1 == 135 && d.sy1 == 203 && d.sx2 == 140 && d.sy2 == 208 && !boxes.empty())
+      boxes.back().x2 = d.dx + 5, boxes.back().y2 = d.dy + 5;
+  }
+  return boxes;
+}
+
+TEST(ModePanel, PageArrowBoxesOnlyWhereThereIsAPageToTurnTo) {
+  const DrawnBox modes{47, 20, 397, 355}, help{47, 375, 592, 465}, progress{417, 20, 592, 355};
+  const DrawnBox back{8, 431, 42, 465}, forward{597, 431, 631, 465};
+  const struct { int page; bool back, forward; } pages[] = {
+      {1, false, true}, {2, true, true}, {3, true, true}, {4, true, true}, {5, true, false},
+  };
+  FakeHost host;
+  Menu& menu = host.gameMenu;
+  menu.setScreen(GUI_MODE_SELECT);
+  for (auto p : pages) {
+    SCOPED_TRACE(p.page);
+    ASSERT_EQ(menu.helpPage, p.page);
+    host.tiles.clear();
+    menu.drawScreenTexts();
+    std::vector<DrawnBox> expected = {modes, help};
+    if (p.back) expected.push_back(back);
+    if (p.forward) expected.push_back(forward);
+    expected.push_back(progress);
+    EXPECT_EQ(boxesDrawn(host.tiles), expected);
+    // Each arrow box stands behind its link: one without the other is a
+    // blank box or a bare arrow.
+    EXPECT_EQ(menu.buttons.findByCaption("VKLEFT")->visible, p.back);
+    EXPECT_EQ(menu.buttons.findByCaption("VKRIGHT")->visible, p.forward);
+    menu.flipHelpPage(false);
+  }
+}
+
 TEST(ScreenTexts, StateHandlersDrawBackgroundThenTexts) {
   FakeHost host;
   host.editVol = 35;

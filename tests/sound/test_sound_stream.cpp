@@ -154,8 +154,9 @@ TEST_F(SoundStream, LoopingDataShorterThanTheBufferWrapsWithoutAGap) {
 TEST_F(SoundStream, NonLoopingStreamIsHeardToItsEndThenStopped) {
   // Two and a half halves of data (16-bit stereo): the last part lies in the
   // first half the thread refills. The stream may stop only once the play
-  // cursor has gone past all of it. (Wine's null device plays faster than
-  // real time, so the test follows the cursor, not the clock.)
+  // cursor has gone past all of it, and must stop within the half after it,
+  // the fourth. (Wine's null device plays faster than real time, so the test
+  // follows the cursor, not the clock.)
   const uint32_t half = 88200;
   Source src;
   src.total = half * 5 / 2;
@@ -165,7 +166,7 @@ TEST_F(SoundStream, NonLoopingStreamIsHeardToItsEndThenStopped) {
   ASSERT_TRUE(s.isPlaying());
   ASSERT_TRUE(waitFor([&] { return !s.isPlaying(); }, 8000));
   EXPECT_GE(voice0(s)->travelledAtStop, static_cast<uint64_t>(src.total)) << "stopped before the last data had played";
-  EXPECT_LE(voice0(s)->travelledAtStop, static_cast<uint64_t>(src.total) + 2 * half);
+  EXPECT_LT(voice0(s)->travelledAtStop, static_cast<uint64_t>(4 * half)) << "went on through a whole silent half";
   EXPECT_EQ(src.position.load(), src.total);
   EXPECT_EQ(src.resets.load(), 1);
   EXPECT_FALSE(inPlayingList(&s));
@@ -229,7 +230,43 @@ TEST_F(SoundStream, DataEndingOnAHalfBoundaryIsHeardWhole) {
     }
     ASSERT_TRUE(waitFor([&] { return !s.isPlaying(); }, 10000));
     EXPECT_GE(voice0(s)->travelledAtStop, static_cast<uint64_t>(src.total)) << "stopped before the end";
-    EXPECT_LE(voice0(s)->travelledAtStop, static_cast<uint64_t>(src.total + 2 * half));
+    EXPECT_LT(voice0(s)->travelledAtStop, static_cast<uint64_t>(src.total + half))
+        << "went on through a whole silent half";
+    EXPECT_EQ(src.position.load(), src.total);
+    EXPECT_FALSE(inPlayingList(&s));
+  }
+}
+
+TEST_F(SoundStream, ShortDataStopsInTheHalfAfterItsLastByte) {
+  // Data of one half or less sits in half 0 with silence after it; the stream
+  // stops as soon as the cursor is in half 1, not after playing that silence
+  // and coming round again. One byte more spills into half 1, which then has
+  // to be heard, and the stop moves on to the half after it. A half of 4000
+  // bytes (8-bit mono at 8000 Hz) lasts half a second, many of the thread's
+  // 20 ms wakes even on a busy machine.
+  const uint32_t half = 4000;
+  const struct {
+    const char *name;
+    uint32_t bytes;
+    uint32_t halvesWithData;
+  } cases[] = {
+      {"a few samples", 5, 1},
+      {"just under one half", half - 1, 1},
+      {"exactly one half", half, 1},
+      {"just over one half", half + 1, 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Source src;
+    src.total = c.bytes;
+    KSound s;
+    makeStream(s, src, static_cast<int>(half));
+    s.playStream(false);
+    ASSERT_TRUE(s.isPlaying()) << "short data plays";
+    ASSERT_TRUE(waitFor([&] { return !s.isPlaying(); }, 10000)) << "never stopped";
+    const uint64_t stop = voice0(s)->travelledAtStop;
+    EXPECT_GE(stop, uint64_t{c.halvesWithData} * half) << "stopped while its last data was playing";
+    EXPECT_LT(stop, uint64_t{c.halvesWithData + 1} * half) << "went on through a whole silent half";
     EXPECT_EQ(src.position.load(), src.total);
     EXPECT_FALSE(inPlayingList(&s));
   }
