@@ -168,10 +168,9 @@ if printf '%s' "$root" | LC_ALL=C grep -q '[^ -~]'; then
     locale_line='export LC_ALL=C.UTF-8'
     say "the checkout's path holds letters outside ASCII: using the locale C.UTF-8"
   fi
+  source "$root/tools/wine-env.sh"
   light=$(mktemp -d)
-  cp -a "$PREFIX"/*.reg "$light/"
-  ln -s "$(readlink -f "$PREFIX/drive_c")" "$light/drive_c"
-  cp -a "$PREFIX/dosdevices" "$light/dosdevices"
+  light_prefix "$PREFIX" "$light"
   acp=$(WINEPREFIX="$light" WINEDEBUG=-all timeout 60 wine reg query \
           'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null </dev/null |
         tr -d '\r' | awk '$1 == "ACP" {print $3}')

@@ -25,6 +25,17 @@ ASOUND
   timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
+# light_prefix BASE DIR: a prefix in DIR with a registry of its own and the
+# large Windows folder of the prefix BASE shared.
+light_prefix() {
+  local base=$1 dir=$2
+  mkdir -p "$dir"
+  cp -a "$base"/*.reg "$dir/"
+  [ -e "$base/.update-timestamp" ] && cp -a "$base/.update-timestamp" "$dir/"
+  ln -s "$(readlink -f "$base/drive_c")" "$dir/drive_c"
+  cp -a "$base/dosdevices" "$dir/dosdevices"
+}
+
 # start_wine_session DIR WxHxD: for a program that needs an X display and a
 # Wine server of its own (the display modes Wine reports belong to the
 # server's desktop, and its windows must neither take the foreground from nor
@@ -39,11 +50,7 @@ start_wine_session() {
   local dir=$1 size=$2 base=${WINEPREFIX:?WINEPREFIX to copy the session prefix from} i
   WINE_SESSION_DIR=$dir
   trap wine_session_cleanup EXIT
-  mkdir -p "$dir/prefix"
-  cp -a "$base"/*.reg "$dir/prefix/"
-  [ -e "$base/.update-timestamp" ] && cp -a "$base/.update-timestamp" "$dir/prefix/"
-  ln -s "$(readlink -f "$base/drive_c")" "$dir/prefix/drive_c"
-  cp -a "$base/dosdevices" "$dir/prefix/dosdevices"
+  light_prefix "$base" "$dir/prefix"
   # With no window manager on the display, Wine would wait two seconds for one
   # at every window teardown; let Wine place the windows itself.
   printf '\n[Software\\\\Wine\\\\X11 Driver] 1700000000\n"Managed"="N"\n' >> "$dir/prefix/user.reg"

@@ -41,6 +41,20 @@ inline std::wstring windowsName(const std::string& unixPath) {
   return result;
 }
 
+// Wine's Unix name of a Windows path, in the bytes the file system holds;
+// empty when it has none (or the program does not run under Wine).
+inline std::string unixName(const std::wstring& windowsPath) {
+  using ToUnix = char*(CDECL*)(const WCHAR*);
+  static const ToUnix toUnix =
+      reinterpret_cast<ToUnix>(
+          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  char* name = toUnix ? toUnix(windowsPath.c_str()) : nullptr;
+  if (!name) return std::string();
+  std::string result(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
 // A wide name in the Windows code page; empty when a letter has no place in
 // it (a near letter would name another file).
 inline std::string inCodePage(const std::wstring& wide) {

@@ -7,19 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "test_paths.h"
+
 namespace unixcommand {
 
 namespace {
-
-// Wine's name of a Windows path on the Unix side; null when there is none.
-// The caller frees it from the process heap.
-char* wineUnixName(const wchar_t* windowsPath) {
-  using ToUnix = char*(CDECL*)(const WCHAR*);
-  static const ToUnix toUnix =
-      reinterpret_cast<ToUnix>(
-          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  return toUnix ? toUnix(windowsPath) : nullptr;
-}
 
 bool writeFile(const std::string& path, const std::string& text) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -58,11 +50,8 @@ std::string unixPath(const std::string& windowsPath) {
   if (n <= 0) return std::string();
   std::wstring wide(std::size_t(n), L'\0');
   MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, &wide[0], n);
-  char* name = wineUnixName(wide.c_str());
-  if (!name) return std::string();
-  std::string result(name);
-  HeapFree(GetProcessHeap(), 0, name);
-  return result;
+  wide.resize(std::size_t(n - 1));
+  return testpaths::unixName(wide);
 }
 
 std::string quoted(const std::string& text) {
@@ -80,12 +69,10 @@ bool run(const std::string& shellCommand, int ms) {
   // sh starts in the Unix folder of the current directory, so every file is
   // named relative to it: the script holds no path that a quote or a letter
   // outside ASCII could break.
-  char* unixCwd = wineUnixName(cwd);
-  if (!unixCwd) {
+  if (testpaths::unixName(cwd).empty()) {
     std::fprintf(stderr, "unixcommand: the current directory has no Unix path, so sh cannot work in it\n");
     return false;
   }
-  HeapFree(GetProcessHeap(), 0, unixCwd);
 
   const std::string base = uniqueBase();
   const std::string script = base + ".sh", mark = base + ".done", part = base + ".part";
