@@ -10,6 +10,11 @@ set -euo pipefail
 
 say() { printf 'setup: %s\n' "$*" >&2; }
 
+# The checkout, found once from the script's own name before any step changes
+# folder: $0 may be relative to where the caller stands.
+root=$(cd "$(dirname "$0")/.." && pwd)
+script="$root/tools/setup.sh"
+
 CACHE=${TOBREL_CACHE:-/var/cache/tobrel}
 mkdir -p "$CACHE"
 JOBS=$(nproc)
@@ -66,14 +71,22 @@ if [ -z "$uris" ]; then
   apt-get update -q >&2
   uris=$(cd /tmp && apt-get source --print-uris -q "${SRC_PKGS[@]/%//bookworm}" | grep -o "'[^']*\.dsc'" | tr -d "'" | sort)
 fi
-recipe=$(sed -n '/^build_deps()/,/^}/p' "$0")
+recipe=$(sed -n '/^build_deps()/,/^)/p' "$script")
 key=$(printf '%s\n%s\n' "$uris" "$recipe" | sha256sum | cut -c1-16)
 DEPS="$CACHE/deps-$key"
 
-build_deps() {
-  local out=$1 work
+# The source packages are kept apart from the builds (TOBREL_SOURCES), so a
+# cache emptied for a cold run needs no new download when they are at hand.
+SOURCES=${TOBREL_SOURCES:-$CACHE/sources}
+mkdir -p "$SOURCES"
+
+# The body runs in a subshell of its own, so its change of folder, its exit
+# trap and its variables end with it and reach no later step. Every step that
+# fails ends it with a failure, and so ends setup.
+build_deps() (
+  out=$1
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' RETURN
+  trap 'rm -rf "$work"' EXIT
   local host=i686-w64-mingw32
   local cflags="-O2 -msse2 -mfpmath=sse"
   mkdir -p "$out/include" "$out/lib"
@@ -90,7 +103,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 EOF
   cd "$work"
-  apt-get source -q "${SRC_PKGS[@]/%//bookworm}" >"$work/source.log" 2>&1 || { cat "$work/source.log" >&2; return 1; }
+  # Unpacking checks every file against its .dsc, so a download cut short is
+  # found here and the packages are fetched once more.
+  if ! unpack_sources "$work"; then
+    local fetch
+    fetch=$(mktemp -d "$SOURCES/.fetch.XXXXXX")
+    (cd "$fetch" && apt-get source --download-only -q "${SRC_PKGS[@]/%//bookworm}") >"$work/source.log" 2>&1 ||
+      { cat "$work/source.log" >&2; rm -rf "$fetch"; return 1; }
+    mv -f "$fetch"/* "$SOURCES/"
+    rm -rf "$fetch"
+    unpack_sources "$work" || { cat "$work/unpack.log" >&2; return 1; }
+  fi
   local cm=(cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release
             -DCMAKE_INSTALL_PREFIX="$out" -DCMAKE_C_FLAGS="$cflags" -DBUILD_SHARED_LIBS=OFF
             -DCMAKE_PREFIX_PATH="$out")
@@ -98,31 +121,45 @@ EOF
   # zlib itself comes from libz-mingw-w64-dev; minizip's reader is built from zlib's source.
   cp /usr/$host/include/zlib.h /usr/$host/include/zconf.h "$out/include/"
   cp /usr/$host/lib/libz.a "$out/lib/"
-  local mz=( "$work"/zlib-*/contrib/minizip )
   mkdir -p "$out/include/minizip"
-  ( cd "${mz[0]}" &&
+  ( cd "$work/src/zlib/contrib/minizip" &&
     $host-gcc-posix $cflags -I"$out/include" -c unzip.c ioapi.c &&
     $host-ar rcs "$out/lib/libminizip.a" unzip.o ioapi.o &&
     cp unzip.h ioapi.h "$out/include/minizip/" ) >&2
 
-  local png=( "$work"/libpng1.6-*/ ) ; [ -d "${png[0]}" ] || png=( "$work"/libpng-*/ )
-  "${cm[@]}" -S "${png[0]}" -B "$work/b-png" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+  "${cm[@]}" -S "$work/src/libpng1.6" -B "$work/b-png" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY="$out/lib/libz.a" -DZLIB_INCLUDE_DIR="$out/include" >&2
-  cmake --build "$work/b-png" -j"$JOBS" >&2 && cmake --install "$work/b-png" >&2
+  cmake --build "$work/b-png" -j"$JOBS" >&2
+  cmake --install "$work/b-png" >&2
 
-  local jpg=( "$work"/libjpeg-turbo-*/ )
-  "${cm[@]}" -S "${jpg[0]}" -B "$work/b-jpg" -DWITH_JPEG7=ON -DWITH_SIMD=OFF -DENABLE_SHARED=OFF \
+  "${cm[@]}" -S "$work/src/libjpeg-turbo" -B "$work/b-jpg" -DWITH_JPEG7=ON -DWITH_SIMD=OFF -DENABLE_SHARED=OFF \
     -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF >&2
-  cmake --build "$work/b-jpg" -j"$JOBS" >&2 && cmake --install "$work/b-jpg" >&2
+  cmake --build "$work/b-jpg" -j"$JOBS" >&2
+  cmake --install "$work/b-jpg" >&2
 
-  local ogg=( "$work"/libogg-*/ )
-  "${cm[@]}" -S "${ogg[0]}" -B "$work/b-ogg" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF >&2
-  cmake --build "$work/b-ogg" -j"$JOBS" >&2 && cmake --install "$work/b-ogg" >&2
+  "${cm[@]}" -S "$work/src/libogg" -B "$work/b-ogg" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF >&2
+  cmake --build "$work/b-ogg" -j"$JOBS" >&2
+  cmake --install "$work/b-ogg" >&2
 
-  local vorbis=( "$work"/libvorbis-*/ )
-  "${cm[@]}" -S "${vorbis[0]}" -B "$work/b-vorbis" -DOGG_ROOT="$out" -DBUILD_TESTING=OFF >&2
-  cmake --build "$work/b-vorbis" -j"$JOBS" >&2 && cmake --install "$work/b-vorbis" >&2
-  cd /
+  "${cm[@]}" -S "$work/src/libvorbis" -B "$work/b-vorbis" -DOGG_ROOT="$out" -DBUILD_TESTING=OFF >&2
+  cmake --build "$work/b-vorbis" -j"$JOBS" >&2
+  cmake --install "$work/b-vorbis" >&2
+)
+
+# unpack_sources WORK: every source package named in $uris, from $SOURCES into
+# WORK/src/<source name>; fails when one is missing or does not match its .dsc.
+unpack_sources() {
+  local work=$1 dsc name
+  rm -rf "$work/src"
+  mkdir -p "$work/src"
+  : > "$work/unpack.log"
+  for dsc in $uris; do
+    dsc=${dsc##*/}
+    dsc=$(printf '%b' "${dsc//%/\\x}")
+    name=${dsc%%_*}
+    [ -f "$SOURCES/$dsc" ] || return 1
+    dpkg-source -x "$SOURCES/$dsc" "$work/src/$name" >>"$work/unpack.log" 2>&1 || return 1
+  done
 }
 
 if [ ! -f "$DEPS/.complete" ]; then
@@ -140,11 +177,10 @@ PREFIX="$CACHE/wineprefix-$winever"
 if [ ! -f "$PREFIX/.complete" ]; then
   say "creating the Wine prefix $PREFIX"
   rm -rf "$PREFIX"
-  disp=:$(( 90 + RANDOM % 100 ))
-  Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xpid=$!
-  sleep 1
-  DISPLAY=$disp WINEARCH=win32 WINEPREFIX="$PREFIX" WINEDLLOVERRIDES="mscoree,mshtml=" \
+  source "$root/tools/xvfb.sh"
+  start_xvfb 1024x768x24
+  xpid=$XVFB_PID
+  DISPLAY=$DISPLAY WINEARCH=win32 WINEPREFIX="$PREFIX" WINEDLLOVERRIDES="mscoree,mshtml=" \
     timeout 300 wineboot -i >/dev/null 2>&1 || true
   WINEPREFIX="$PREFIX" timeout 60 wineserver -w || true
   kill "$xpid" 2>/dev/null || true
@@ -160,7 +196,6 @@ fi
 # be UTF-8 (C.UTF-8 is used where it is not), and the code page must have the
 # letter: else nothing below the checkout could be found, and every test
 # would fail on its own.
-root=$(cd "$(dirname "$0")/.." && pwd)
 locale_line=
 if printf '%s' "$root" | LC_ALL=C grep -q '[^ -~]'; then
   if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
