@@ -15,6 +15,34 @@ say() { printf 'setup: %s\n' "$*" >&2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 script="$root/tools/setup.sh"
 
+# ---------------------------------------------------------------- checkout path
+# Refused at once, before anything is installed or built: a path holding a
+# character that a step of the build cannot take.
+# (Plain shell: nothing else is installed yet on a fresh machine.)
+unsafe_why() {
+  case "$1" in
+    '"') echo "CMake cannot quote it in the build's own files" ;;
+    '\') echo "CMake reads it as an escape" ;;
+    ';') echo "CMake splits a path at it" ;;
+    [[:cntrl:]]) echo "a control character, which no Windows name holds" ;;
+  esac
+}
+path_unsafe= seen=
+for (( i = 0; i < ${#root}; i++ )); do
+  c=${root:i:1}
+  case "$seen" in *"$c"*) continue ;; esac
+  seen+=$c
+  why=$(unsafe_why "$c")
+  case "$c" in [[:cntrl:]]) c=$(printf '%q' "$c") ;; esac
+  [ -z "$why" ] || path_unsafe+="$c ($why)"$'\n'
+done
+if [ -n "$path_unsafe" ]; then
+  say "the checkout's path $root holds characters the build cannot take:"
+  while IFS= read -r line; do [ -z "$line" ] || say "  $line"; done <<<"$path_unsafe"
+  say "Move the checkout to a path without them."
+  exit 1
+fi
+
 CACHE=${TOBREL_CACHE:-/var/cache/tobrel}
 mkdir -p "$CACHE"
 JOBS=$(nproc)
@@ -188,7 +216,7 @@ if [ ! -f "$PREFIX/.complete" ]; then
   touch "$PREFIX/.complete"
 fi
 
-# ---------------------------------------------------------------- checkout path
+# ---------------------------------------------------------------- the code page
 # The game and the tests name their files through Windows' char file calls,
 # which take a path in the Windows code page that Wine derives from the
 # locale, and Wine reads the Unix names in the locale's character set. A path
@@ -196,6 +224,39 @@ fi
 # be UTF-8 (C.UTF-8 is used where it is not), and the code page must have the
 # letter: else nothing below the checkout could be found, and every test
 # would fail on its own.
+# wine_code_page [LOCALE]: the Windows code page Wine takes from the locale
+# (this one, or LOCALE), asked of a throwaway light copy of the prefix; fails
+# with a message when Wine gives no number.
+wine_code_page() {
+  local light out page
+  light=$(mktemp -d)
+  light_prefix "$PREFIX" "$light"
+  out=$( ( [ -z "${1:-}" ] || export LC_ALL=$1
+           WINEPREFIX="$light" WINEDEBUG=-all timeout 60 wine reg query \
+             'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP </dev/null 2>&1 ) | tr -d '\r') || true
+  WINEPREFIX="$light" timeout 20 wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$light"
+  page=$(awk '$1 == "ACP" {print $3}' <<<"$out")
+  if ! [[ $page =~ ^[0-9]+$ ]]; then
+    say "could not learn Wine's Windows code page${1:+ under the locale $1}, which the checkout's path must fit: 'wine reg query' said:"
+    printf '%s\n' "$out" | head -n 5 | sed 's/^/setup:   /' >&2
+    return 1
+  fi
+  echo "$page"
+}
+
+# code_page_lacks PAGE: the letters of the checkout's path that PAGE lacks.
+code_page_lacks() {
+  python3 -c '
+import sys
+path, page = sys.argv[1], "cp" + sys.argv[2]
+try:
+    "".encode(page)
+except LookupError:
+    sys.exit("setup: Python knows no code page " + page + " to check the path against")
+print(" ".join(sorted({c for c in path if ord(c) > 127 and not c.encode(page, "ignore")})))' "$root" "$1"
+}
+
 locale_line=
 if printf '%s' "$root" | LC_ALL=C grep -q '[^ -~]'; then
   if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
@@ -204,27 +265,21 @@ if printf '%s' "$root" | LC_ALL=C grep -q '[^ -~]'; then
     say "the checkout's path holds letters outside ASCII: using the locale C.UTF-8"
   fi
   source "$root/tools/wine-env.sh"
-  light=$(mktemp -d)
-  light_prefix "$PREFIX" "$light"
-  acp=$(WINEPREFIX="$light" WINEDEBUG=-all timeout 60 wine reg query \
-          'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null </dev/null |
-        tr -d '\r' | awk '$1 == "ACP" {print $3}')
-  WINEPREFIX="$light" timeout 20 wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$light"
-  if [ -n "$acp" ]; then
-    lacks=$(python3 -c '
-import sys
-path, page = sys.argv[1], "cp" + sys.argv[2]
-try:
-    lacks = sorted({c for c in path if ord(c) > 127 and not c.encode(page, "ignore")})
-except LookupError:
-    lacks = []
-print(" ".join(lacks))' "$root" "$acp")
-    if [ -n "$lacks" ]; then
-      say "the checkout's path $root holds $lacks, which the Windows code page $acp (Wine's, from the locale $(locale | sed -n 's/^LC_CTYPE=//p' | tr -d '"')) has no place for."
-      say "The game and its tests open their files by code-page paths, so none of them could be found: move the checkout to a path without these letters."
-      exit 1
+  acp=$(wine_code_page) || exit 1
+  lacks=$(code_page_lacks "$acp") || exit 1
+  if [ -n "$lacks" ]; then
+    here=$(locale | sed -n 's/^LC_CTYPE=//p' | tr -d '"')
+    say "the checkout's path $root holds $lacks, which the Windows code page $acp (Wine's, from the locale $here) has no place for."
+    say "The game and its tests open their files by code-page paths, so none of them could be found."
+    if [ "$here" != C.UTF-8 ]; then
+      cpage=$(wine_code_page C.UTF-8) || exit 1
+      if [ "$cpage" != "$acp" ] && [ -z "$(code_page_lacks "$cpage")" ]; then
+        say "Under the locale C.UTF-8 Wine's code page is $cpage, which has them: run the commands under it (LC_ALL=C.UTF-8 bash tools/test.sh), or move the checkout to a path without these letters."
+        exit 1
+      fi
     fi
+    say "Move the checkout to a path without these letters."
+    exit 1
   fi
 fi
 

@@ -2,7 +2,8 @@
 # Installs what is missing, builds both builds and runs every test.
 #   tools/test.sh              everything
 #   tools/test.sh -R regex     only the tests whose names match (passed to ctest);
-#                              the fuzzers run only in the full run
+#                              the setup check and the fuzzers run only in
+#                              the full run
 # Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,13 +14,19 @@ eval "$setup_env"
 export TOBREL_DEPS
 jobs=$(nproc)
 
+status=0
+if [ $# -eq 0 ]; then
+  # A warm machine never takes setup's first-run path: take it once here.
+  echo "== setup as on a fresh machine (an empty cache, a path with a letter outside ASCII)"
+  bash tools/setup_check.sh || status=1
+fi
+
 bash tools/build.sh host win32
 
 # ------------------------------------------------------------ test environment
 source tools/test-env.sh
 start_test_env
 
-status=0
 echo "== host tests (native, ASan + UBSan)"
 ctest --test-dir build/host --output-on-failure -j"$jobs" "$@" || status=1
 echo "== win32 tests (under Wine)"
