@@ -205,13 +205,16 @@ PREFIX="$CACHE/wineprefix-$winever"
 if [ ! -f "$PREFIX/.complete" ]; then
   say "creating the Wine prefix $PREFIX"
   rm -rf "$PREFIX"
-  source "$root/tools/xvfb.sh"
-  start_xvfb 1024x768x24
-  xpid=$XVFB_PID
-  DISPLAY=$DISPLAY WINEARCH=win32 WINEPREFIX="$PREFIX" WINEDLLOVERRIDES="mscoree,mshtml=" \
-    timeout 300 wineboot -i >/dev/null 2>&1 || true
-  WINEPREFIX="$PREFIX" timeout 60 wineserver -w || true
-  kill "$xpid" 2>/dev/null || true
+  # In a subshell: the display it starts is gone when it ends, and so is its
+  # name, so no later step reaches for it.
+  (
+    source "$root/tools/xvfb.sh"
+    start_xvfb 1024x768x24
+    DISPLAY=$DISPLAY WINEARCH=win32 WINEPREFIX="$PREFIX" WINEDLLOVERRIDES="mscoree,mshtml=" \
+      timeout 300 wineboot -i >/dev/null 2>&1 || true
+    WINEPREFIX="$PREFIX" timeout 60 wineserver -w || true
+    kill "$XVFB_PID" 2>/dev/null || true
+  )
   [ -f "$PREFIX/system.reg" ] || { say "Wine prefix creation failed"; exit 1; }
   touch "$PREFIX/.complete"
 fi
