@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -122,6 +124,37 @@ std::vector<Draw> pointerDraws(const RecordingGraphic& tiles) {
   for (const Draw& d : tiles.only("blit"))
     if (d.sy1 == 68 && d.sy2 == 93 && d.sx2 - d.sx1 == 25) out.push_back(d);
   return out;
+}
+
+// Tile n of a sheet of 32x32 tiles laid out perRow to a row, drawn at
+// (x, y): a plain alpha blit when whole, a transformed blit at any other
+// alpha.
+Draw tileDraw(int n, int perRow, int x, int y, float alpha = 1.0f) {
+  const float sx = float(n % perRow * 32), sy = float(n / perRow * 32);
+  Draw d = blitAt(sx, sy, sx + 32, sy + 32, float(x), float(y));
+  if (alpha != 1.0f) d.op = "blitT", d.alpha = alpha;
+  return d;
+}
+
+// Whether what a picture drew with its top-left corner at (x, y) is the
+// wanted draws and nothing else, in order, each with its picture and its
+// alpha (changes of the blit colour left out).
+::testing::AssertionResult drawsAt(const RecordingGraphic& g, int x, int y, const std::vector<Draw>& wanted) {
+  std::vector<Draw> got;
+  for (const Draw& d : g.draws)
+    if (d.op != "colour" && d.dx == float(x) && d.dy == float(y)) got.push_back(d);
+  bool same = got.size() == wanted.size();
+  for (size_t i = 0; same && i < got.size(); ++i)
+    same = got[i] == wanted[i] && std::fabs(got[i].alpha - wanted[i].alpha) < 1e-4f;
+  if (same) return ::testing::AssertionSuccess();
+  std::ostringstream s;
+  s << "at (" << x << "," << y << ") wanted:";
+  for (const Draw& d : wanted) s << "\n  " << d << " alpha " << d.alpha;
+  if (wanted.empty()) s << " nothing";
+  s << "\ndrawn:";
+  for (const Draw& d : got) s << "\n  " << d << " alpha " << d.alpha;
+  if (got.empty()) s << " nothing";
+  return ::testing::AssertionFailure() << s.str();
 }
 
 class GameStep : public ::testing::Test {
@@ -631,6 +664,120 @@ TEST_F(GameStep, PressThatStartsADragDrawsOnlyThePreviewAtOnce) {
     EXPECT_EQ(pointer[0].dy, float((b.top + b.bottom + 1) * 16));
     release(VK_LEFT_BUTTON);
     frames(1);
+  }
+}
+
+
+// What a play frame draws at chosen places, on "tiles.png" and on the cheese
+// sheet. The hint arrows over the blocks the mouse can push are drawn only
+// while the stored show-arrows option is on (the hint grid still drives the
+// pointer with it off). The exit marker sits two pixels inside the exit
+// cell, the stored exit being 1-based. A block that sinks into pits fades
+// out while the floor under it fades in over the pits, so that the cells
+// never flash: when the block is gone the pits are plain floor.
+TEST_F(GameStep, PlayFrameDrawsArrowsExitMarkerAndSinkingBlockInPlace) {
+  RecordingGraphic tiles, cheese;
+  game.display.sheets[SHEET_TILES] = &tiles;
+  game.display.sheets[SHEET_CHEESE] = &cheese;
+  const auto tile = [](int n, int x, int y, float alpha = 1.0f) { return tileDraw(n, 13, x, y, alpha); };
+  const auto piece = [](int n, int x, int y, float alpha = 1.0f) { return tileDraw(n, 8, x, y, alpha); };
+  enum Scene { PUSHABLE_BLOCKS, EXIT, SINKING };
+  struct Place {
+    int x, y;
+    std::vector<Draw> tiles, cheese;
+  };
+  struct Row {
+    std::string what;
+    Scene scene = PUSHABLE_BLOCKS;
+    bool arrows = true;                       // the stored show-arrows option
+    int exitX = 0, exitY = 0, exitStyle = 0;  // EXIT: the exit cell and its look
+    int sinkFrame = 0;                        // SINKING: frames since the one the sink began in
+    std::vector<Place> places;
+  };
+  std::vector<Row> rows;
+  // One-cell blocks right of and above the mouse at (3, 7), both pushable;
+  // the floor is of style 0 (tile 2) and the blocks' piece is tile 0.
+  for (bool on : {false, true}) {
+    Row r;
+    r.what = on ? "arrows on: drawn over both blocks" : "arrows off: none drawn, though both blocks can be pushed";
+    r.arrows = on;
+    r.places = {{4 * 32, 7 * 32, {tile(2, 4 * 32, 7 * 32)}, {piece(0, 4 * 32, 7 * 32)}},
+                {3 * 32, 6 * 32, {tile(2, 3 * 32, 6 * 32)}, {piece(0, 3 * 32, 6 * 32)}}};
+    if (on) {
+      r.places[0].tiles.push_back(blitAt(64, 96, 96, 128, 4 * 32, 7 * 32));  // pointing right
+      r.places[1].tiles.push_back(blitAt(32, 96, 64, 128, 3 * 32, 6 * 32));  // pointing up
+    }
+    rows.push_back(r);
+  }
+  const struct { int x, y, style; } exits[] = {{18, 13, 0}, {0, 0, 2}, {9, 4, 1}};
+  for (const auto& e : exits) {
+    Row r;
+    r.what = "exit marker of style " + std::to_string(e.style) + " in the exit cell (" + std::to_string(e.x) +
+             ", " + std::to_string(e.y) + ")";
+    r.scene = EXIT;
+    r.exitX = e.x, r.exitY = e.y, r.exitStyle = e.style;
+    const float sx = float(198 + 27 * e.style);
+    const int x = e.x * 32 + 2, y = e.y * 32 + 2;
+    r.places = {{x, y, {blitAt(sx, 208, sx + 27, 236, float(x), float(y))}, {}}};
+    rows.push_back(r);
+  }
+  // A block of two cells in column 4 pushed right onto the pits at (5, 7)
+  // and (5, 8): its top piece is tile 16, its bottom one tile 18. The upper
+  // pit lies on floor of style 2 (tile 1) and under floor of style 0 (pit
+  // tile 5), the lower one on style 0 (tile 2) and under a pit (tile 6).
+  // Sinking takes 14 frames of 0.075 each.
+  for (int k : {1, 4, 7, 10, 13, 14}) {
+    Row r;
+    r.scene = SINKING;
+    r.sinkFrame = k;
+    const int x = 5 * 32, y1 = 7 * 32, y2 = 8 * 32;
+    if (k < 14) {
+      const float a = 1.0f - 0.075f * float(k);
+      std::ostringstream what;
+      what << "sinking, frame " << k << ": the block at alpha " << a << ", its floor at 1 - that";
+      r.what = what.str();
+      r.places = {{x, y1, {tile(1, x, y1), tile(5, x, y1), tile(1, x, y1, 1.0f - a)}, {piece(16, x, y1, a)}},
+                  {x, y2, {tile(2, x, y2), tile(6, x, y2), tile(2, x, y2, 1.0f - a)}, {piece(18, x, y2, a)}}};
+    } else {
+      r.what = "sunk: the pits are plain floor, the block is gone";
+      r.places = {{x, y1, {tile(1, x, y1)}, {}}, {x, y2, {tile(2, x, y2)}, {}}};
+    }
+    rows.push_back(r);
+  }
+
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    game.options.showArrows = r.arrows;
+    play();
+    LevelRecord& level = game.playState.level;
+    MovingBlock& block = game.playState.movingBlock;
+    if (r.scene == PUSHABLE_BLOCKS) {
+      placeBlock({4, 4, 7, 7});
+      placeBlock({3, 3, 6, 6});
+      frames(15);  // the arrows wait ten frames once there is something to push
+    } else if (r.scene == EXIT) {
+      level.cellType[level.exitX - 1][level.exitY - 1] = CELL_FLOOR;
+      level.exitX = int16_t(r.exitX + 1);
+      level.exitY = int16_t(r.exitY + 1);
+      level.exitStyle = int16_t(r.exitStyle);
+      level.cellType[r.exitX][r.exitY] = CELL_EXIT;
+    } else {
+      placeBlock({4, 4, 7, 8});
+      level.pit[5][7] = level.pit[5][8] = 1;
+      level.floorStyle[5][7] = 2;
+      ASSERT_TRUE(game.board.move(Direction::Right)) << "the block was not pushed";
+      for (int i = 0; i < 40 && block.direction != BlockMotion::Sinking; ++i) frames(1);
+      ASSERT_TRUE(block.direction == BlockMotion::Sinking) << "the block did not sink";
+      ASSERT_FLOAT_EQ(block.alpha, 1.0f);
+      frames(r.sinkFrame - 1);
+    }
+    tiles.clear();
+    cheese.clear();
+    frames(1);
+    for (const Place& p : r.places) {
+      EXPECT_TRUE(drawsAt(tiles, p.x, p.y, p.tiles)) << "on tiles.png";
+      EXPECT_TRUE(drawsAt(cheese, p.x, p.y, p.cheese)) << "on the cheese sheet";
+    }
   }
 }
 
