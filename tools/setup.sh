@@ -22,9 +22,13 @@ script="$root/tools/setup.sh"
 unsafe_why() {
   case "$1" in
     '"') echo "CMake cannot quote it in the build's own files" ;;
-    '\') echo "CMake reads it as an escape" ;;
+    '#'|'<'|'>') echo "CMake allows it in no file a build step makes" ;;
     ';') echo "CMake splits a path at it" ;;
-    [[:cntrl:]]) echo "a control character, which no Windows name holds" ;;
+    '\') echo "CMake takes it for a folder separator" ;;
+    '['|']') echo "CMake's library search fails under it: zlib is not found" ;;
+    '|') echo "ninja cannot read it in a file name" ;;
+    '*'|'?') echo "no Windows file name holds it, so Wine cannot start the programs below it" ;;
+    [[:cntrl:]]) echo "a control character, which no Windows file name holds" ;;
   esac
 }
 path_unsafe= seen=

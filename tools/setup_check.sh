@@ -49,19 +49,30 @@ grep -q 'creating the Wine prefix' "$tmp/cold.err" || fail "setup did not make t
 echo "setup from an empty cache at $cold: passed in $((SECONDS - start)) s"
 
 # ------------------------------------------------ paths the build cannot take
+# Each is refused at once, naming the path and the character; the characters
+# that build and pass the tests stay accepted.
 refused=0
-while IFS= read -r -d '' name; do
-  where="$tmp/refuse/$name/tobrel"
+for c in '"' '#' '<' '>' ';' '\' '[' ']' '|' '*' '?' $'\t'; do
+  where="$tmp/refuse/$refused/a${c}b/tobrel"
   checkout "$where"
   t=$SECONDS
   if (cd "$where" && TOBREL_CACHE="$cache" TOBREL_SOURCES="$sources" bash tools/setup.sh) \
        >"$tmp/refuse.out" 2>"$tmp/refuse.err"; then
     fail "setup accepted the path $where"
   fi
-  grep -qF "$where" "$tmp/refuse.err" || { cat "$tmp/refuse.err"; fail "setup's refusal of $where does not name the path"; }
-  [ $((SECONDS - t)) -le 10 ] || fail "setup took $((SECONDS - t)) s to refuse $where"
+  shown=$c
+  [ "$c" != $'\t' ] || shown="\$'\\t'"
+  grep -qF "$where" "$tmp/refuse.err" && grep -qF "setup:   $shown (" "$tmp/refuse.err" ||
+    { cat "$tmp/refuse.err"; fail "setup's refusal of $where does not name the path and the character"; }
+  [ $((SECONDS - t)) -le 5 ] || fail "setup took $((SECONDS - t)) s to refuse $where"
+  [ $refused -gt 0 ] || cp "$tmp/refuse.err" "$tmp/refuse-first.err"
   refused=$((refused + 1))
-done < <(printf '%s\0' 'say "hi"' 'a;b' 'a\b' 'a:b')
-head -n 1 "$tmp/refuse.err"
-echo "setup refused $refused paths the build cannot take"
+done
+echo "setup refused $refused paths the build cannot take, as in:"
+sed 's/^/  /' "$tmp/refuse-first.err"
+ok="$tmp/accept/it's a (b) {c} \$d @e +f ,g =h ^i \`j ~k !l %m &n :o/tobrel"
+checkout "$ok"
+(cd "$ok" && TOBREL_CACHE="$cache" TOBREL_SOURCES="$sources" bash tools/setup.sh) >"$tmp/accept.out" 2>"$tmp/accept.err" ||
+  { cat "$tmp/accept.err"; fail "setup refused the path $ok, which builds and passes the tests"; }
+echo "setup accepted $ok"
 echo "setup check: passed in $((SECONDS - start)) s"
