@@ -25,10 +25,10 @@ unsafe_why() {
     '#'|'<'|'>') echo "CMake allows it in no file a build step makes" ;;
     ';') echo "CMake splits a path at it" ;;
     '\') echo "CMake takes it for a folder separator" ;;
-    '['|']') echo "CMake's library search fails under it: zlib is not found" ;;
-    '|') echo "ninja cannot read it in a file name" ;;
-    '*'|'?') echo "no Windows file name holds it, so Wine cannot start the programs below it" ;;
-    [[:cntrl:]]) echo "a control character, which no Windows file name holds" ;;
+    '['|']') echo "CMake stops splitting its lists after it, so neither libraries nor sources are found" ;;
+    '|') echo "ninja has no way to write it in a file name" ;;
+    '*'|'?') echo "Wine opens no path holding it, so no program below it starts" ;;
+    [[:cntrl:]]) echo "a control character: Wine opens no path holding one" ;;
   esac
 }
 path_unsafe= seen=
