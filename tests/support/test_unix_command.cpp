@@ -1,9 +1,12 @@
 // The runner of Unix commands that the program tests drive the display with:
 // it must work from any folder a checkout may lie in, end what overruns its
 // time, and leave nothing behind.
+#define _CRT_RAND_S
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -43,20 +46,78 @@ std::string utf8(const std::wstring& wide) {
   return s;
 }
 
-// Runs the test body in a folder of this name below the working directory
-// (or below Wine's C: drive), and goes back after.
+std::wstring currentDirectory() {
+  const DWORD n = GetCurrentDirectoryW(0, nullptr);
+  std::wstring dir(n, L'\0');
+  dir.resize(GetCurrentDirectoryW(n, &dir[0]));
+  return dir;
+}
+
+// Eight hex digits no other run of this test picks (separate Wine servers
+// hand out the same process ids), the same all through one run.
+std::wstring runToken() {
+  static const std::wstring token = [] {
+    unsigned random = 0;
+    if (rand_s(&random) != 0) random = GetTickCount() ^ (unsigned(GetCurrentProcessId()) << 16);
+    wchar_t text[16];
+    swprintf(text, 16, L"%08x", random);
+    return std::wstring(text);
+  }();
+  return token;
+}
+
+// A folder of this run's own, so that runs side by side in one Wine prefix
+// (its temporary folder) or one working directory never share one.
+std::wstring runFolderName() { return L"unix command test " + runToken(); }
+
+// Removes the folder with all it holds; true when it is gone.
+bool removeTree(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring inner = path + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        removeTree(inner);
+      else
+        DeleteFileW(inner.c_str());
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+  }
+  RemoveDirectoryW(path.c_str());
+  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+// Makes a folder of this name below the current directory (or at this full
+// path) and runs the test body in it; after, goes back and removes the folder
+// with all it holds, also when an assertion ends the test early.
 class InFolder {
  public:
-  explicit InFolder(const std::wstring& path) {
-    GetCurrentDirectoryW(MAX_PATH, before_);
-    CreateDirectoryW(path.c_str(), nullptr);
-    entered = SetCurrentDirectoryW(path.c_str()) != 0;
+  explicit InFolder(const std::wstring& path) : before_(currentDirectory()) {
+    made_ = CreateDirectoryW(path.c_str(), nullptr) != 0;
+    if (!made_) {
+      ADD_FAILURE() << "cannot make the folder " << utf8(path) << " (error " << GetLastError() << ")";
+      return;
+    }
+    wchar_t* ignored = nullptr;
+    const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, &ignored);
+    path_.assign(n, L'\0');
+    path_.resize(GetFullPathNameW(path.c_str(), n, &path_[0], &ignored));
+    entered = SetCurrentDirectoryW(path_.c_str()) != 0;
   }
-  ~InFolder() { SetCurrentDirectoryW(before_); }
+  ~InFolder() {
+    SetCurrentDirectoryW(before_.c_str());
+    if (made_ && !removeTree(path_)) ADD_FAILURE() << "the folder " << utf8(path_) << " was left behind";
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
   bool entered = false;
 
  private:
-  wchar_t before_[MAX_PATH];
+  std::wstring before_, path_;
+  bool made_ = false;
 };
 
 struct FolderCase {
@@ -75,6 +136,8 @@ const FolderCase kFolders[] = {
 };
 
 TEST(UnixCommand, RunsInAnyFolderAndTellsTheExitStatus) {
+  InFolder scratch(runFolderName());
+  ASSERT_TRUE(scratch.entered);
   for (const FolderCase& c : kFolders) {
     SCOPED_TRACE(c.what);
     InFolder folder(c.name);
@@ -87,7 +150,6 @@ TEST(UnixCommand, RunsInAnyFolderAndTellsTheExitStatus) {
     EXPECT_FALSE(unixcommand::run("exit 3"));
     EXPECT_TRUE(unixcommand::run("true"));
     EXPECT_TRUE(leftovers().empty());
-    DeleteFileW(L"seen.txt");
   }
 }
 
@@ -95,17 +157,20 @@ TEST(UnixCommand, RunsOnADriveOtherThanTheUnixRoot) {
   wchar_t temp[MAX_PATH];
   ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
   ASSERT_NE(temp[0], L'Z') << "Wine's temporary folder is on its C: drive";
-  InFolder folder(std::wstring(temp) + L"unix command o'brien");
+  InFolder scratch(std::wstring(temp) + runFolderName());
+  ASSERT_TRUE(scratch.entered);
+  InFolder folder(L"unix command o'brien");
   ASSERT_TRUE(folder.entered);
   EXPECT_TRUE(unixcommand::run("echo here > seen.txt"));
   EXPECT_EQ(readAll(L"seen.txt"), "here\n");
   EXPECT_TRUE(leftovers().empty());
-  DeleteFileW(L"seen.txt");
 }
 
 // A path handed to a command goes through unixPath and quoted, whatever the
 // folder's name holds.
 TEST(UnixCommand, NamesAFileByItsUnixPath) {
+  InFolder scratch(runFolderName());
+  ASSERT_TRUE(scratch.entered);
   InFolder folder(L"o'brien \u00dcbung");
   ASSERT_TRUE(folder.entered);
   char cwd[MAX_PATH];
@@ -117,7 +182,6 @@ TEST(UnixCommand, NamesAFileByItsUnixPath) {
   EXPECT_TRUE(unixcommand::run("printf made > " + unixcommand::quoted(unix)));
   EXPECT_EQ(readAll(L"it's here.txt"), "made");
   EXPECT_EQ(unixcommand::quoted("a'b c"), "'a'\\''b c'");
-  DeleteFileW(L"it's here.txt");
 }
 
 // A command past its time is ended with what it started, and the caller
