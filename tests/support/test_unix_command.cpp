@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -182,6 +183,69 @@ TEST(UnixCommand, NamesAFileByItsUnixPath) {
   EXPECT_TRUE(unixcommand::run("printf made > " + unixcommand::quoted(unix)));
   EXPECT_EQ(readAll(L"it's here.txt"), "made");
   EXPECT_EQ(unixcommand::quoted("a'b c"), "'a'\\''b c'");
+}
+
+// Makes folders below the current directory, one inside the next, until the
+// innermost's full path is `length` characters long; that path, or empty.
+std::wstring folderOfLength(std::size_t length, wchar_t letter) {
+  std::wstring path = currentDirectory();
+  while (path.size() < length) {
+    // Leaves at least two characters for the next folder and its separator.
+    const std::size_t left = length - path.size() - 1;
+    path += L'\\';
+    path.append(left <= 100 ? left : std::min<std::size_t>(100, left - 2), letter);
+    if (!CreateDirectoryW(path.c_str(), nullptr)) return std::wstring();
+  }
+  return path.size() == length ? path : std::wstring();
+}
+
+// Wine takes a current directory of MAX_PATH characters or more, but starting
+// a program in one corrupts the caller's heap: the runner refuses such a
+// folder at once, runs nothing and leaves nothing there. It still runs in
+// one a character shorter, the folder named in full. (Past some 580
+// characters Wine's own clean-up crashes at exit even when the program has
+// left the folder, so the longest case stays well short of that.)
+TEST(UnixCommand, RefusesACurrentDirectoryTooLongToStartAProgramIn) {
+  wchar_t temp[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  InFolder scratch(std::wstring(temp) + runFolderName());
+  ASSERT_TRUE(scratch.entered);
+  const std::wstring top = currentDirectory();
+  ASSERT_LT(top.size(), 200u) << "Wine's temporary folder is short";
+  struct Case {
+    std::size_t length;
+    wchar_t letter;
+    bool runs;
+  };
+  for (const Case& c : {Case{MAX_PATH - 1, L'a', true}, Case{MAX_PATH, L'b', false}, Case{MAX_PATH + 1, L'c', false},
+                        Case{400, L'd', false}}) {
+    SCOPED_TRACE(testing::Message() << c.length << " characters");
+    const std::wstring path = folderOfLength(c.length, c.letter);
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(SetCurrentDirectoryW(path.c_str()));
+    ASSERT_EQ(currentDirectory(), path);
+    testing::internal::CaptureStderr();
+    const bool ran = unixcommand::run("pwd > seen.txt");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ran, c.runs) << said;
+    const std::string seen = readAll(L"seen.txt");
+    if (c.runs) {
+      EXPECT_EQ(said, "");
+      // The folders below the temporary folder, as sh names them.
+      std::string below = utf8(path.substr(top.size()));
+      std::replace(below.begin(), below.end(), '\\', '/');
+      ASSERT_GE(seen.size(), below.size() + 1);
+      EXPECT_EQ(seen.substr(seen.size() - below.size() - 1), below + "\n") << "sh ran elsewhere: " << seen;
+    } else {
+      EXPECT_EQ(seen, "") << "sh ran";
+      // Refused for its length, not for what was read of a folder cut short.
+      EXPECT_NE(said.find("the current directory is " + std::to_string(c.length) + " characters long"),
+                std::string::npos)
+          << said;
+    }
+    EXPECT_TRUE(leftovers().empty());
+    ASSERT_TRUE(SetCurrentDirectoryW(top.c_str()));
+  }
 }
 
 // A command past its time is ended with what it started, and the caller
