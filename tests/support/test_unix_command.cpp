@@ -121,6 +121,29 @@ class InFolder {
   bool made_ = false;
 };
 
+// A call and how long it took. The runner waits its time and 6 s more for a
+// mark that never comes, so a fault that lost the mark of a failing or ended
+// command would still give the right answer, only late; the time tells.
+struct Timed {
+  bool ok;
+  DWORD ms;
+};
+
+Timed timedRun(const std::string& command, int ms = 15000) {
+  const DWORD start = GetTickCount();
+  const bool ok = unixcommand::run(command, ms);
+  return {ok, GetTickCount() - start};
+}
+
+// A command that ends by itself is answered within this, against the 21 s a
+// lost mark costs at the default time. (Seen: 10 ms alone, up to 120 ms with
+// four busy loops on every core.)
+const DWORD kAnsweredWithinMs = 5000;
+// A command ended at 500 ms is answered within this: its time, the second
+// timeout gives it before the kill, and room; a lost mark costs 6.5 s.
+// (Seen: 510 ms alone, up to 540 ms under the same load.)
+const DWORD kEndedAnsweredWithinMs = 4000;
+
 struct FolderCase {
   const char* what;
   const wchar_t* name;
@@ -143,13 +166,19 @@ TEST(UnixCommand, RunsInAnyFolderAndTellsTheExitStatus) {
     SCOPED_TRACE(c.what);
     InFolder folder(c.name);
     ASSERT_TRUE(folder.entered);
-    EXPECT_TRUE(unixcommand::run("pwd > seen.txt"));
+    const Timed pwd = timedRun("pwd > seen.txt");
+    EXPECT_TRUE(pwd.ok);
+    EXPECT_LT(pwd.ms, kAnsweredWithinMs);
     const std::string seen = readAll(L"seen.txt");
     const std::string name = utf8(c.name);
     ASSERT_GE(seen.size(), name.size() + 1);
     EXPECT_EQ(seen.substr(seen.size() - name.size() - 1), name + "\n") << "sh ran elsewhere: " << seen;
-    EXPECT_FALSE(unixcommand::run("exit 3"));
-    EXPECT_TRUE(unixcommand::run("true"));
+    const Timed failing = timedRun("exit 3");
+    EXPECT_FALSE(failing.ok);
+    EXPECT_LT(failing.ms, kAnsweredWithinMs);
+    const Timed passing = timedRun("true");
+    EXPECT_TRUE(passing.ok);
+    EXPECT_LT(passing.ms, kAnsweredWithinMs);
     EXPECT_TRUE(leftovers().empty());
   }
 }
@@ -249,11 +278,13 @@ TEST(UnixCommand, RefusesACurrentDirectoryTooLongToStartAProgramIn) {
 }
 
 // A command past its time is ended with what it started, and the caller
-// hears of it well before the command would have ended by itself.
+// hears of it soon after that time, long before the command would have ended
+// by itself.
 TEST(UnixCommand, EndsACommandThatRunsPastItsTime) {
-  const DWORD start = GetTickCount();
-  EXPECT_FALSE(unixcommand::run("sleep 61.25 & sleep 61.5", 500));
-  EXPECT_LT(GetTickCount() - start, 20000u);
+  const Timed ended = timedRun("sleep 61.25 & sleep 61.5", 500);
+  EXPECT_FALSE(ended.ok);
+  EXPECT_GE(ended.ms, 490u) << "it failed before its time instead of being ended";
+  EXPECT_LT(ended.ms, kEndedAnsweredWithinMs);
   // Nothing of it is left running, and no file of it comes later.
   EXPECT_TRUE(unixcommand::run("! pgrep -f 'sleep 61.(25|5)'"));
   Sleep(1500);
