@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -54,17 +55,22 @@ std::wstring currentDirectory() {
   return dir;
 }
 
-// Eight hex digits no other run of this test picks (separate Wine servers
-// hand out the same process ids), the same all through one run.
-std::wstring runToken() {
-  static const std::wstring token = [] {
+// A number no other run of this test picks (separate Wine servers hand out
+// the same process ids), the same all through one run.
+unsigned runNumber() {
+  static const unsigned number = [] {
     unsigned random = 0;
     if (rand_s(&random) != 0) random = GetTickCount() ^ (unsigned(GetCurrentProcessId()) << 16);
-    wchar_t text[16];
-    swprintf(text, 16, L"%08x", random);
-    return std::wstring(text);
+    return random;
   }();
-  return token;
+  return number;
+}
+
+// The run's number in eight hex digits.
+std::wstring runToken() {
+  wchar_t text[16];
+  swprintf(text, 16, L"%08x", runNumber());
+  return text;
 }
 
 // A folder of this run's own, so that runs side by side in one Wine prefix
@@ -281,15 +287,26 @@ TEST(UnixCommand, RefusesACurrentDirectoryTooLongToStartAProgramIn) {
 // hears of it soon after that time, long before the command would have ended
 // by itself.
 TEST(UnixCommand, EndsACommandThatRunsPastItsTime) {
-  const Timed ended = timedRun("sleep 61.25 & sleep 61.5", 500);
+  // The sleeps' times end in this run's number in ten digits, so the check
+  // finds them and nothing another run or checkout started meanwhile.
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%010u", runNumber());
+  const std::string ours = "'sleep 61\\.[0-9]" + std::string(digits) + "'";
+  // The check sees such a sleep while it runs (else it would pass whatever
+  // was left running).
+  EXPECT_TRUE(unixcommand::run("sleep 61.3" + std::string(digits) + " & until pgrep -f " + ours +
+                               " > /dev/null; do sleep 0.05; done; kill $!"));
+
+  const Timed ended =
+      timedRun("sleep 61.1" + std::string(digits) + " & sleep 61.2" + std::string(digits), 500);
   EXPECT_FALSE(ended.ok);
   EXPECT_GE(ended.ms, 490u) << "it failed before its time instead of being ended";
   EXPECT_LT(ended.ms, kEndedAnsweredWithinMs);
   // Nothing of it is left running, and no file of it comes later.
-  EXPECT_TRUE(unixcommand::run("! pgrep -f 'sleep 61.(25|5)'"));
+  EXPECT_TRUE(unixcommand::run("! pgrep -f " + ours));
   Sleep(1500);
   EXPECT_TRUE(leftovers().empty());
-  EXPECT_TRUE(unixcommand::run("! pgrep -f 'sleep 61.(25|5)'"));
+  EXPECT_TRUE(unixcommand::run("! pgrep -f " + ours));
 }
 
 }  // namespace
