@@ -43,6 +43,22 @@ std::string uniqueBase() {
   return name;
 }
 
+// The current directory, whatever its length; empty when there is none.
+std::wstring currentDirectory() {
+  std::wstring dir(MAX_PATH, L'\0');
+  for (;;) {
+    // The length without the terminator when it fits, else the size it
+    // needs (which another thread may change before the next call).
+    const DWORD n = GetCurrentDirectoryW(DWORD(dir.size()), &dir[0]);
+    if (n == 0) return std::wstring();
+    if (n < dir.size()) {
+      dir.resize(n);
+      return dir;
+    }
+    dir.assign(n, L'\0');
+  }
+}
+
 }  // namespace
 
 std::string unixPath(const std::string& windowsPath) {
@@ -61,9 +77,18 @@ std::string quoted(const std::string& text) {
 }
 
 bool run(const std::string& shellCommand, int ms) {
-  wchar_t cwd[MAX_PATH];
-  if (!GetCurrentDirectoryW(MAX_PATH, cwd)) {
+  const std::wstring cwd = currentDirectory();
+  if (cwd.empty()) {
     std::fprintf(stderr, "unixcommand: no current directory\n");
+    return false;
+  }
+  // Wine takes a longer current directory, but starting a program in one
+  // corrupts the caller's heap (seen with Wine 8.0), so the call is refused.
+  if (cwd.size() >= MAX_PATH) {
+    std::fprintf(stderr,
+                 "unixcommand: the current directory is %u characters long; sh can be started only in one of "
+                 "fewer than %d\n",
+                 unsigned(cwd.size()), MAX_PATH);
     return false;
   }
   // sh starts in the Unix folder of the current directory, so every file is
@@ -100,7 +125,7 @@ bool run(const std::string& shellCommand, int ms) {
   std::memset(&si, 0, sizeof si);
   si.cb = sizeof si;
   PROCESS_INFORMATION pi;
-  if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, cwd, &si, &pi)) {
+  if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, cwd.c_str(), &si, &pi)) {
     std::fprintf(stderr, "unixcommand: sh did not start (error %lu)\n", GetLastError());
     DeleteFileA(script.c_str());
     return false;

@@ -15,7 +15,8 @@ namespace unixcommand {
 // with what it started in its process group. The files it needs are made in
 // the current directory, under names no other process picks, and removed
 // before it returns. False at once, with a message on the standard error,
-// where sh cannot be started in the current directory.
+// where sh cannot be started in the current directory (one with no Unix
+// path, or of MAX_PATH characters or more).
 bool run(const std::string& shellCommand, int ms = 15000);
 
 // xdotool with these arguments; the same as run("xdotool " + arguments).
