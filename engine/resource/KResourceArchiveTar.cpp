@@ -77,12 +77,17 @@ KResourceResult KResourceArchiveTar::openArchive(const char *path, int, const ch
     }
 
     const char *header = reinterpret_cast<const char *>(block);
-    block[99] = 0;
+    // A name that fills all 100 bytes of its field has no terminator; the mode
+    // field follows straight after it and is no part of the name.
+    char name[101];
+    size_t nameLength = strnlen(header, 100);
+    memcpy(name, header, nameLength);
+    name[nameLength] = 0;
     uint64_t size = parseOctal(header + 124, 12);
     uint64_t paddedSize = (size + kBlock - 1) / kBlock * kBlock;
     bool pendingJustSet = false;
 
-    if (strcmp(header, "././@LongLink") == 0) {
+    if (strcmp(name, "././@LongLink") == 0) {
       size_t want = size < 259 ? static_cast<size_t>(size) : 259;
       pendingName[0] = 0;
       if (seekTo(file, position + kBlock) && fread(pendingName, 1, want, file) == want)
@@ -125,9 +130,9 @@ KResourceResult KResourceArchiveTar::openArchive(const char *path, int, const ch
         size_t prefixLength = strnlen(header + 345, 155);
         memcpy(joined, header + 345, prefixLength);
         joined[prefixLength] = '/';
-        KResourceNames::copyCut(joined + prefixLength + 1, 101, header);
+        KResourceNames::copyCut(joined + prefixLength + 1, sizeof(joined) - prefixLength - 1, name);
       } else {
-        KResourceNames::copyCut(joined, sizeof(joined), header);
+        KResourceNames::copyCut(joined, sizeof(joined), name);
       }
       KResourceNames::copyCut(entry->name, sizeof(entry->name), joined);
       entries.append(entry);

@@ -3,6 +3,9 @@
 #include <set>
 
 #include "KInput.h"
+#ifdef _WIN32
+#include "KWindowFrame_win32.h"
+#endif
 
 namespace {
 
@@ -156,6 +159,79 @@ TEST_F(Input, MousePositionMapsClientToGamePixels) {
   FakePlatform::cursorX = 100;
   EXPECT_EQ(KInput::getMouseX(), 100);
 }
+
+TEST_F(Input, MouseTransformAnswersWhetherAnyPartChanged) {
+  // From (80, 10, 0.5): the answer is true when any one of the three differs,
+  // and the new values are the ones the pointer is then mapped with.
+  struct Case {
+    const char *what;
+    int offsetX, offsetY;
+    float scale;
+    bool changed;
+  } cases[] = {
+      {"the same values", 80, 10, 0.5f, false},
+      {"offsetX alone", 81, 10, 0.5f, true},
+      {"offsetY alone", 80, 11, 0.5f, true},
+      {"scale alone", 80, 10, 0.25f, true},
+  };
+  FakePlatform::cursorX = 120;
+  FakePlatform::cursorY = 50;
+  for (const Case &c : cases) {
+    KInput::setMouseTransform(80, 10, 0.5f);
+    EXPECT_EQ(KInput::setMouseTransform(c.offsetX, c.offsetY, c.scale), c.changed) << c.what;
+    EXPECT_EQ(KInput::getMouseX(), static_cast<int>((120 - c.offsetX) * c.scale)) << c.what;
+    EXPECT_EQ(KInput::getMouseY(), static_cast<int>((50 - c.offsetY) * c.scale)) << c.what;
+  }
+}
+
+#ifdef _WIN32
+// The fullscreen frame's cursor confinement over a window that is only the
+// fields it reads. Its game area covers more than the display, so the clip it
+// sets confines nothing; without aspect correction the mapping it sets is
+// the identity.
+struct ConfinedWindow {
+  bool fullScreen = true;
+  int32_t gameWidth = 8192, gameHeight = 8192;
+  int32_t actualX = 0, actualY = 0, actualWidth = 8192, actualHeight = 8192;
+  bool aspectCorrected = false;
+  bool hasFocus() const { return true; }
+};
+
+TEST_F(Input, FrameConfinementPutsThePointerBackWhenTheMappingChanged) {
+  // The pointer at client (100, 60) before the frame; when the mapping
+  // changes it is put back on the same game pixel, now 1:1.
+  struct Case {
+    const char *what;
+    int offsetX, offsetY;
+    float scale;
+    bool moved;
+    int clientX, clientY;
+  } cases[] = {
+      {"already the identity", 0, 0, 1.0f, false, 0, 0},
+      {"offsetX alone differs", 20, 0, 1.0f, true, 80, 60},
+      {"offsetY alone differs", 0, 20, 1.0f, true, 100, 40},
+      {"scale alone differs", 0, 0, 0.5f, true, 50, 30},
+  };
+  FakePlatform::cursorX = 100;
+  FakePlatform::cursorY = 60;
+  ConfinedWindow w;
+  for (const Case &c : cases) {
+    KInput::setMouseTransform(c.offsetX, c.offsetY, c.scale);
+    FakePlatform::moves = 0;
+    FakePlatform::movedX = FakePlatform::movedY = -1;
+    KWindowShared::confineCursorForFrame(&w);
+    EXPECT_EQ(FakePlatform::moves, c.moved ? 1 : 0) << c.what;
+    if (c.moved) {
+      EXPECT_EQ(FakePlatform::movedX, c.clientX) << c.what;
+      EXPECT_EQ(FakePlatform::movedY, c.clientY) << c.what;
+    }
+    EXPECT_FLOAT_EQ(KInput::mouseScale, 1.0f) << c.what;
+    EXPECT_EQ(KInput::mouseOffsetX, 0) << c.what;
+    EXPECT_EQ(KInput::mouseOffsetY, 0) << c.what;
+  }
+  KWindowShared::releaseCursorClip();
+}
+#endif
 
 TEST_F(Input, MappingMathsTable) {
   struct Case {

@@ -12,6 +12,8 @@ void releaseHeld9();
 void releaseHeld8();
 bool lightEnabled9(void *device, int index);
 bool lightEnabled8(void *device, int index);
+bool lightAttenuation9(void *device, int index, float out[3]);
+bool lightAttenuation8(void *device, int index, float out[3]);
 bool hasDepthBuffer9(void *device);
 bool hasDepthBuffer8(void *device);
 
@@ -23,6 +25,9 @@ bool holdDefaultPoolBuffer(int version, void *device) {
 void releaseHeld(int version) { version == 9 ? releaseHeld9() : releaseHeld8(); }
 bool lightEnabled(int version, void *device, int index) {
   return version == 9 ? lightEnabled9(device, index) : lightEnabled8(device, index);
+}
+bool lightAttenuation(int version, void *device, int index, float out[3]) {
+  return version == 9 ? lightAttenuation9(device, index, out) : lightAttenuation8(device, index, out);
 }
 bool hasDepthBuffer(int version, void *device) {
   return version == 9 ? hasDepthBuffer9(device) : hasDepthBuffer8(device);

@@ -82,6 +82,9 @@ bool holdDefaultPoolBuffer(int version, void *device);
 void releaseHeld(int version);
 // Whether light index is enabled on the device.
 bool lightEnabled(int version, void *device, int index);
+// The constant, linear and quadratic attenuation of light index as the device
+// holds it; false when the device has no such light.
+bool lightAttenuation(int version, void *device, int index, float out[3]);
 // Whether the device has a depth-stencil surface (its automatic depth buffer).
 bool hasDepthBuffer(int version, void *device);
 

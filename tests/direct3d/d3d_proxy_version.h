@@ -200,6 +200,17 @@ bool V_NAME(lightEnabled)(void *device, int index) {
   return on != FALSE;
 }
 
+bool V_NAME(lightAttenuation)(void *device, int index, float out[3]) {
+  V_NAME(D3DLIGHT) light;
+  std::memset(&light, 0, sizeof light);
+  if (FAILED(static_cast<Version::Device *>(device)->GetLight((DWORD)index, &light)))
+    return false;
+  out[0] = light.Attenuation0;
+  out[1] = light.Attenuation1;
+  out[2] = light.Attenuation2;
+  return true;
+}
+
 bool V_NAME(hasDepthBuffer)(void *device) {
   V_NAME(IDirect3DSurface) *depth = nullptr;
   const bool has =

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "d3d_proxy.h"
 #include "d3d_test_util.h"
@@ -428,6 +429,27 @@ TYPED_TEST(D3DLoss, LightsOutsideZeroToSevenAreIgnored) {
   w->setLight(3, nullptr);
   EXPECT_FALSE(d3dproxy::lightEnabled(v, w->device, 3));
   EXPECT_TRUE(d3dproxy::lightEnabled(v, w->device, 7));
+  delete w;
+}
+
+TYPED_TEST(D3DLoss, EachLightKeepsItsOwnAttenuationTerms) {
+  // All values differ, so a swap of two terms or a wrong light shows.
+  TypeParam *w = this->open();
+  const int v = TestFixture::V::number;
+  const struct {
+    int index;
+    float constant, linear, quadratic;
+  } cases[] = {{0, 1.5f, 0.25f, 0.125f}, {3, 2.0f, 0.75f, 0.0625f}, {7, 3.0f, 1.25f, 0.5f}};
+  for (const auto &c : cases) {
+    KLight light = {K_LIGHT_POINT, {1, 1, 1, 1}, {0, 0, 0}, {0, 0, 1}, {c.constant, c.linear, c.quadratic}};
+    w->setLight(c.index, &light);
+  }
+  for (const auto &c : cases) {
+    float got[3] = {-1, -1, -1};
+    ASSERT_TRUE(d3dproxy::lightAttenuation(v, w->device, c.index, got)) << "light " << c.index;
+    EXPECT_EQ(std::vector<float>(got, got + 3), (std::vector<float>{c.constant, c.linear, c.quadratic}))
+        << "light " << c.index;
+  }
   delete w;
 }
 

@@ -156,6 +156,56 @@ TEST(TarArchive, UnterminatedPrefixIsReadWithinItsField) {
   EXPECT_TRUE(ok);
 }
 
+TEST(TarArchive, NameFillingItsWholeFieldIsReadWhole) {
+  // A name of 100 characters fills its field with no terminator; the mode
+  // field ("0000644") follows straight after it and must not join the name.
+  const std::string full = std::string(96, 'f') + ".dat"; // 100 characters
+  const std::string shorter = full.substr(1);              // 99, terminated
+  const std::string prefix155(155, 'p');
+  struct Case {
+    const char *what;
+    std::string field;
+    std::string prefix;
+    TarBuilder::Magic magic;
+    std::string expected;
+  } cases[] = {
+      {"100 characters, ustar", full, "", TarBuilder::USTAR, full},
+      {"100 characters, gnu magic", full, "", TarBuilder::GNU, full},
+      {"100 characters, no magic", full, "", TarBuilder::NONE, full},
+      {"100 characters after a ustar prefix", full, "pre/fix", TarBuilder::USTAR,
+       "pre/fix/" + full},
+      {"99 characters, ustar", shorter, "", TarBuilder::USTAR, shorter},
+      {"99 characters after a ustar prefix", shorter, "pre/fix", TarBuilder::USTAR,
+       "pre/fix/" + shorter},
+      // 155 + '/' + 100 characters: the whole is cut to 255.
+      {"100 characters after a full prefix", full, prefix155, TarBuilder::USTAR,
+       (prefix155 + "/" + full).substr(0, 255)},
+  };
+  for (const Case &c : cases) {
+    ASSERT_LE(c.expected.size(), 255u) << c.what;
+    TarBuilder tar;
+    tar.header(c.field, 4, '0', c.prefix, c.magic).data("DATA");
+    tar.file("next.txt", "next");
+    restest::writeFile("fullname.tar", tar.bytes);
+    KResourceArchiveTar archive;
+    ASSERT_EQ(archive.openArchive("fullname.tar", 0, nullptr), K_RES_OK) << c.what;
+    ASSERT_EQ(archive.entries.getCount(), 2u) << c.what;
+    KResourceEntryTar *entry = nullptr;
+    ASSERT_TRUE(archive.entries.getFirst(&entry)) << c.what;
+    EXPECT_EQ(std::string(entry->name), c.expected) << c.what;
+    bool ok;
+    EXPECT_EQ(load(archive, c.expected.c_str(), &ok), "DATA") << c.what;
+    EXPECT_TRUE(ok) << c.what;
+    // Neither a name one character short nor one carrying the mode field finds it.
+    std::string cut = c.expected.substr(0, c.expected.size() - 1);
+    load(archive, cut.c_str(), &ok);
+    EXPECT_FALSE(ok) << c.what;
+    load(archive, (c.expected + "0000644").c_str(), &ok);
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_EQ(load(archive, "next.txt", &ok), "next") << c.what;
+  }
+}
+
 TEST(TarArchive, MemberRunningPastTheEndIsNotListed) {
   // The member's end counts its header block too: a member cut anywhere
   // before its last byte, even inside its final block, is not listed; one

@@ -13,6 +13,8 @@ namespace {
 
 const std::string kPlain = testpaths::native(TOBREL_TEST_DATA) + "/resource/plain.zip";
 const std::string kSecret = testpaths::native(TOBREL_TEST_DATA) + "/resource/secret.zip";
+const std::string kDamagedSecret =
+    testpaths::native(TOBREL_TEST_DATA) + "/resource/damaged_secret.zip";
 
 std::string load(KResourceArchive &archive, const char *name, bool *ok) {
   uint8_t *data = nullptr;
@@ -147,6 +149,47 @@ TEST(ZipArchive, PasswordOnlyDecryptsEncryptedEntries) {
     if (c.lockedFound) {
       EXPECT_EQ(got, repeat("locked and deflated ", 100));
     }
+  }
+}
+
+TEST(ZipArchive, EncryptedMembersAreCheckedAgainstTheirCrc) {
+  // The one-byte password check lets 1 wrong password in 256 through, and it
+  // never sees damaged data; only the CRC-32 tells such members from garbage.
+  // The fixture keeps, unencrypted, a wrong password that passes the check of
+  // intact_stored.txt.
+  std::string nearMiss;
+  {
+    KResourceArchiveZip zip;
+    ASSERT_EQ(zip.openArchive(kDamagedSecret.c_str(), 0, nullptr), K_RES_OK);
+    bool ok;
+    nearMiss = load(zip, "near_miss.txt", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_FALSE(nearMiss.empty());
+    ASSERT_NE(nearMiss, "secret");
+  }
+  struct Case {
+    const char *what;
+    std::string password;
+    const char *member;
+    const char *content; // null: the look-up fails
+  } cases[] = {
+      {"whole, right password", "secret", "intact_stored.txt", "intact, locked and stored\n"},
+      {"one byte of stored data changed", "secret", "damaged_stored.txt", nullptr},
+      {"deflated, its recorded CRC-32 changed", "secret", "bad_crc_deflated.txt", nullptr},
+      {"wrong password that passes the check byte", nearMiss, "intact_stored.txt", nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    KResourceArchiveZip zip;
+    ASSERT_EQ(zip.openArchive(kDamagedSecret.c_str(), 0, c.password.c_str()), K_RES_OK);
+    bool ok;
+    std::string got = load(zip, c.member, &ok);
+    EXPECT_EQ(ok, c.content != nullptr);
+    if (c.content) {
+      EXPECT_EQ(got, c.content);
+    }
+    std::unique_ptr<KResourceFile> file(zip.openFile(c.member));
+    EXPECT_EQ(file != nullptr, c.content != nullptr);
   }
 }
 
