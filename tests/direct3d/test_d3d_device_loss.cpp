@@ -10,6 +10,7 @@
 
 #include "d3d_proxy.h"
 #include "d3d_test_util.h"
+#include "light_cases.h"
 #include "KD3DFormats.h"
 #include "KD3DResources.h"
 #include "KD3DServices_win32.h"
@@ -433,22 +434,13 @@ TYPED_TEST(D3DLoss, LightsOutsideZeroToSevenAreIgnored) {
 }
 
 TYPED_TEST(D3DLoss, EachLightKeepsItsOwnAttenuationTerms) {
-  // All values differ, so a swap of two terms or a wrong light shows.
   TypeParam *w = this->open();
   const int v = TestFixture::V::number;
-  const struct {
-    int index;
-    float constant, linear, quadratic;
-  } cases[] = {{0, 1.5f, 0.25f, 0.125f}, {3, 2.0f, 0.75f, 0.0625f}, {7, 3.0f, 1.25f, 0.5f}};
-  for (const auto &c : cases) {
-    KLight light = {K_LIGHT_POINT, {1, 1, 1, 1}, {0, 0, 0}, {0, 0, 1}, {c.constant, c.linear, c.quadratic}};
-    w->setLight(c.index, &light);
-  }
-  for (const auto &c : cases) {
+  lightcases::setAttenuations(w);
+  for (const auto &a : lightcases::attenuations) {
     float got[3] = {-1, -1, -1};
-    ASSERT_TRUE(d3dproxy::lightAttenuation(v, w->device, c.index, got)) << "light " << c.index;
-    EXPECT_EQ(std::vector<float>(got, got + 3), (std::vector<float>{c.constant, c.linear, c.quadratic}))
-        << "light " << c.index;
+    ASSERT_TRUE(d3dproxy::lightAttenuation(v, w->device, a.index, got)) << "light " << a.index;
+    EXPECT_EQ(std::vector<float>(got, got + 3), a.terms()) << "light " << a.index;
   }
   delete w;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KGraphic.h"
+#include "light_cases.h"
 #include "KGraphicGL.h"
 #include "KInput.h"
 #include "KPixelShaderGL.h"
@@ -569,24 +570,14 @@ TEST(WindowGL, ThreeDStateMatricesAndLights) {
   glDisable(GL_CLIP_PLANE0);
   glEnable(GL_LIGHTING);
 
-  // Each light keeps its own three attenuation terms, each in its own place:
-  // all values differ, so a swap of two terms or a wrong light shows.
-  const struct {
-    int index;
-    float constant, linear, quadratic;
-  } attenuations[] = {{0, 1.5f, 0.25f, 0.125f}, {3, 2.0f, 0.75f, 0.0625f}, {7, 3.0f, 1.25f, 0.5f}};
-  for (const auto &a : attenuations) {
-    KLight l = {K_LIGHT_POINT, {1, 1, 1, 1}, {0, 0, 0}, {0, 0, 1}, {a.constant, a.linear, a.quadratic}};
-    w->setLight(a.index, &l);
-  }
-  for (const auto &a : attenuations) {
+  // Each light keeps its own three attenuation terms, each in its own place.
+  lightcases::setAttenuations(w);
+  for (const auto &a : lightcases::attenuations) {
     float got[3] = {-1, -1, -1};
     glGetLightfv(GL_LIGHT0 + a.index, GL_CONSTANT_ATTENUATION, &got[0]);
     glGetLightfv(GL_LIGHT0 + a.index, GL_LINEAR_ATTENUATION, &got[1]);
     glGetLightfv(GL_LIGHT0 + a.index, GL_QUADRATIC_ATTENUATION, &got[2]);
-    EXPECT_EQ(std::vector<float>(got, got + 3),
-              (std::vector<float>{a.constant, a.linear, a.quadratic}))
-        << "light " << a.index;
+    EXPECT_EQ(std::vector<float>(got, got + 3), a.terms()) << "light " << a.index;
   }
 
   w->setMaterialColor(0.1f, 0.2f, 0.3f, 0.4f);
