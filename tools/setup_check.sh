@@ -23,14 +23,20 @@ checkout() {
   cp -a "$root/tools" "$1/"
 }
 
+cache="$tmp/cache"
+sources=${TOBREL_SOURCES:-${TOBREL_CACHE:-/var/cache/tobrel}/sources}
+
+# setup_at FOLDER NAME: setup of the checkout at FOLDER against the check's
+# cache, called the way the other scripts call it (from the checkout, by a
+# relative name), its output in $tmp/NAME.out and NAME.err.
+setup_at() {
+  (cd "$1" && TOBREL_CACHE="$cache" TOBREL_SOURCES="$sources" bash tools/setup.sh) >"$tmp/$2.out" 2>"$tmp/$2.err"
+}
+
 # ------------------------------------------------ a cold setup at a path with Ü
 cold="$tmp/Übung/tobrel"
 checkout "$cold"
-cache="$tmp/cache"
-sources=${TOBREL_SOURCES:-${TOBREL_CACHE:-/var/cache/tobrel}/sources}
-# Called the way the other scripts call it: from the checkout, by a relative name.
-if ! (cd "$cold" && TOBREL_CACHE="$cache" TOBREL_SOURCES="$sources" bash tools/setup.sh) \
-       >"$tmp/cold.out" 2>"$tmp/cold.err"; then
+if ! setup_at "$cold" cold; then
   tail -n 30 "$tmp/cold.err"
   fail "setup from an empty cache failed at $cold"
 fi
@@ -56,8 +62,7 @@ for c in '"' '#' '<' '>' ';' '\' '[' ']' '|' '*' '?' $'\t'; do
   where="$tmp/refuse/$refused/a${c}b/tobrel"
   checkout "$where"
   t=$SECONDS
-  if (cd "$where" && TOBREL_CACHE="$cache" TOBREL_SOURCES="$sources" bash tools/setup.sh) \
-       >"$tmp/refuse.out" 2>"$tmp/refuse.err"; then
+  if setup_at "$where" refuse; then
     fail "setup accepted the path $where"
   fi
   shown=$c
@@ -72,7 +77,7 @@ echo "setup refused $refused paths the build cannot take, as in:"
 sed 's/^/  /' "$tmp/refuse-first.err"
 ok="$tmp/accept/it's a (b) {c} \$d @e +f ,g =h ^i \`j ~k !l %m &n :o/tobrel"
 checkout "$ok"
-(cd "$ok" && TOBREL_CACHE="$cache" TOBREL_SOURCES="$sources" bash tools/setup.sh) >"$tmp/accept.out" 2>"$tmp/accept.err" ||
+setup_at "$ok" accept ||
   { cat "$tmp/accept.err"; fail "setup refused the path $ok, which builds and passes the tests"; }
 echo "setup accepted $ok"
 echo "setup check: passed in $((SECONDS - start)) s"
